@@ -1,0 +1,292 @@
+// How fast the bar's drop-down panel opens, per kind.
+//  1. In process, with the machine's real answers and with recorded ones:
+//     Show to its first present (the frame goes out before the window shows),
+//     and the parts of it: RefreshData, the paint, compose and present.
+//  2. In the program, started as dock_idle starts it: a SendInput click on the
+//     bar item until the panel's pixels show on the polled screen.
+// Median and p95 of each; the target is 50 ms.
+//   popover_open.exe [runs]
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BenchTiming.h"
+#include "render/CompositionHost.h"
+#include "render/GraphicsDevice.h"
+#include "topbar/TopBarPopover.h"
+
+namespace {
+
+const PopoverKind kKinds[] = {PopoverKind::Sound,         PopoverKind::Wifi,     PopoverKind::Bluetooth,
+                              PopoverKind::Battery,       PopoverKind::ControlCenter, PopoverKind::Calendar,
+                              PopoverKind::TrayApps};
+const char* const kKindNames[] = {"", "sound", "wifi", "bluetooth", "battery", "control center", "calendar", "tray apps"};
+
+// Answers as a busy machine gives them, without asking it.
+void Record(PopoverServices& s) {
+    vantreel::SystemStatusSnapshot status;
+    status.volumeAvailable = true;
+    status.batteryPercent = 57;
+    status.batteryLifeSeconds = 7500;
+    s.collectStatus = [status] { return status; };
+    s.audioOutputDevices = [] {
+        return std::vector<vantreel::AudioDevice>{
+            {L"a", L"扬声器 (Realtek Audio)", true}, {L"b", L"耳机", false}, {L"c", L"显示器", false}};
+    };
+    vantreel::WifiPanelState wifi;
+    wifi.adapterPresent = wifi.radioOn = wifi.connected = true;
+    for (int i = 0; i < 9; ++i) {
+        vantreel::WifiNetwork network;
+        network.ssid = L"Network " + std::to_wstring(i);
+        network.signal = 95 - 10 * i;
+        network.connected = i == 0;
+        network.secured = i % 2 == 1;
+        wifi.networks.push_back(network);
+    }
+    s.scanWifi = [wifi](bool) { return wifi; };
+    s.bluetoothDevices = [] { return vantreel::BluetoothState{true, true, {{L"耳机", true, true}, {L"键盘", false, true}}}; };
+    s.powerSchemeSummary = [] { return vantreel::PowerModeInfo{true, L"平衡", false}; };
+    s.hotspotStatus = [] { return vantreel::HotspotStatusInfo{true, false, 0}; };
+    s.keepAwakeFlag = [] { return false; };
+    s.desktopIconsVisible = [] { return true; };
+    s.displayBrightness = [](HMONITOR) { return vantreel::BrightnessInfo{true, 70}; };
+    std::vector<TrayIconInfo> tray;
+    for (int i = 0; i < 3; ++i) {
+        TrayIconInfo app;
+        app.key = L"c:\\apps\\tool" + std::to_wstring(i) + L".exe";
+        app.exePath = app.key;
+        app.displayName = L"tool" + std::to_wstring(i);
+        tray.push_back(app);
+    }
+    s.trayIcons = [tray] { return tray; };
+    s.loadFileIcon = [](const std::wstring&, IWICImagingFactory*, int edge) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(edge) * edge * 4, 0);
+        for (size_t p = 0; p < pixels.size(); p += 4) pixels[p + 1] = pixels[p + 3] = 255;
+        return pixels;
+    };
+}
+
+void Report(const char* what, const std::vector<double>& samples) {
+    std::printf("  %-28s median %7.2f ms   p95 %7.2f ms\n", what, bench::Percentile(samples, 0.5),
+                bench::Percentile(samples, 0.95));
+}
+
+void InProcess(bool recorded, int runs) {
+    std::printf("%s answers, in process (%d runs per kind):\n", recorded ? "recorded" : "real", runs);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    GraphicsDevice graphics;
+    CompositionHost host;
+    if (!CreateGraphicsFactories(graphics) || !graphics.Create() || !host.Initialize(owner, graphics)) {
+        std::printf("  no graphics device\n");
+        return;
+    }
+    {
+        TopBarPopover popover;
+        popover.instance = GetModuleHandleW(nullptr);
+        popover.device = &graphics;
+        popover.host = &host;
+        if (recorded) Record(popover.services);
+        // Keep the measured window in front whatever else is active.
+        popover.services.foregroundWindow = [&popover] { return popover.window; };
+        DockConfig config;
+        config.theme = kGlassThemeDark;
+        const POINT anchor = {1800, 36};
+        for (PopoverKind kind : kKinds) {
+            std::vector<double> show, refresh, paint, present;
+            for (int i = 0; i < runs + 2; ++i) {
+                popover.Hide();
+                bench::Pump();
+                const double t0 = bench::NowMs();
+                popover.Show(kind, nullptr, anchor, config, 1.0f);
+                const double t1 = bench::NowMs();
+                popover.RefreshData(kind == PopoverKind::Wifi);
+                const double t2 = bench::NowMs();
+                popover.Redraw();
+                const double t3 = bench::NowMs();
+                host.compositor.Commit();
+                const double t4 = bench::NowMs();
+                bench::Pump();
+                if (i < 2) continue;  // the first opening builds the window and warms the caches
+                show.push_back(t1 - t0);
+                refresh.push_back(t2 - t1);
+                paint.push_back(t3 - t2);
+                present.push_back(t4 - t3);
+            }
+            std::printf(" %s\n", kKindNames[static_cast<int>(kind)]);
+            Report("Show to first present", show);
+            Report("RefreshData", refresh);
+            Report("paint", paint);
+            Report("compose + present", present);
+        }
+        popover.Hide();
+    }
+    DestroyWindow(owner);
+}
+
+// ---- in the program ----
+
+std::wstring Directory() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir(path);
+    return dir.substr(0, dir.find_last_of(L'\\'));
+}
+
+HWND FindWindowOf(DWORD pid, const wchar_t* className) {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, className, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(found, &owner);
+        if (owner == pid) return found;
+    }
+    return nullptr;
+}
+
+std::string ReadText(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+bool ItemSpan(const std::string& log, int id, int& left, int& right) {
+    const size_t line = log.rfind("TopBar layout:");
+    if (line == std::string::npos) return false;
+    const std::string key = " " + std::to_string(id) + ":";
+    const size_t at = log.find(key, line);
+    if (at == std::string::npos || at > log.find('\n', line)) return false;
+    return std::sscanf(log.c_str() + at + key.size(), "%d-%d", &left, &right) == 2;
+}
+
+// A small patch of the screen, as raw pixels.
+std::vector<uint32_t> Patch(POINT at, int size) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(size) * size);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, size, size, screen, at.x, at.y, SRCCOPY);
+    GdiFlush();
+    memcpy(pixels.data(), bits, pixels.size() * 4);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+void ClickAt(POINT at) {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dx = static_cast<LONG>((at.x * 65535 + w / 2) / (w - 1));
+    input[0].mi.dy = static_cast<LONG>((at.y * 65535 + h / 2) / (h - 1));
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1] = input[0];
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    input[2] = input[0];
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, input, sizeof(INPUT));
+}
+
+bool WaitFor(const std::function<bool()>& done, double timeoutMs) {
+    const double end = bench::NowMs() + timeoutMs;
+    while (bench::NowMs() < end) {
+        if (done()) return true;
+        Sleep(1);
+    }
+    return done();
+}
+
+void InProgram(int runs) {
+    std::printf("in the program: SendInput click until the panel's pixels show (%d runs per item):\n", runs);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"vantreel_popover_bench";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring exe = folder + L"\\vantreel.exe";
+    DeleteFileW((folder + L"\\vantreel.log").c_str());
+    if (!CopyFileW((Directory() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) {
+        std::printf("  cannot copy vantreel.exe\n");
+        return;
+    }
+    std::wstring commandLine = L"\"" + exe + L"\" --keep-taskbar --debug-log";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process)) {
+        std::printf("  cannot start vantreel.exe\n");
+        return;
+    }
+    HWND input = nullptr;
+    for (int i = 0; i < 300 && !input; ++i) {
+        Sleep(100);
+        input = FindWindowOf(process.dwProcessId, L"VantreelInputWindow");
+    }
+    Sleep(6000);  // start-up work settles first, as in dock_idle
+    const std::string log = ReadText(folder + L"\\vantreel.log");
+    struct Item {
+        int id;
+        const char* name;
+    };
+    for (const Item& item : {Item{7, "sound"}, Item{8, "wifi"}, Item{11, "control center"}, Item{12, "calendar"}}) {
+        int left = 0, right = 0;
+        if (!input || !ItemSpan(log, item.id, left, right)) {
+            std::printf(" %s: not on the bar\n", item.name);
+            continue;
+        }
+        const POINT centre = {(left + right) / 2, 16};
+        // Where the panel's pixels will show: 40 px in from its top-right corner.
+        const POINT probe = {std::min(right, GetSystemMetrics(SM_CXSCREEN) - 8) - 60, 36 + 20};
+        std::vector<double> samples;
+        for (int i = 0; i < runs + 1; ++i) {
+            const std::vector<uint32_t> before = Patch(probe, 24);
+            const double t0 = bench::NowMs();
+            ClickAt(centre);
+            const bool shown = WaitFor([&] { return Patch(probe, 24) != before; }, 3000);
+            const double t1 = bench::NowMs();
+            if (shown && i > 0) samples.push_back(t1 - t0);
+            Sleep(150);
+            ClickAt(centre);  // a second click closes it
+            WaitFor([&] { return Patch(probe, 24) == before; }, 3000);
+            Sleep(150);
+        }
+        std::printf(" %s\n", item.name);
+        Report("click to pixels", samples);
+    }
+    if (input) PostMessageW(input, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 20;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    InProcess(true, runs);
+    InProcess(false, runs);
+    InProgram(std::max(runs / 2, 5));
+    CoUninitialize();
+    return 0;
+}
