@@ -7,6 +7,8 @@
 #include <d2d1_1.h>
 #include <wrl/client.h>
 
+#include <functional>
+
 #include "render/comp/Handle.h"
 #include "render/comp/Nodes.h"
 
@@ -25,10 +27,17 @@ public:
     // which to draw. updateRect, when given, must lie inside the surface.
     HRESULT BeginDraw(const RECT* updateRect, ID2D1DeviceContext** context, POINT* offset);
     HRESULT EndDraw();
+    // BeginDraw of the whole surface made transparent first.
+    HRESULT BeginDrawCleared(ID2D1DeviceContext** context, POINT* offset);
     // Pixels built on the CPU become the content as they are, at (0, 0), with
     // no Direct2D draw and read-back; what they do not cover is transparent.
     // Fails like BeginDraw (an open draw, an injected failure).
     HRESULT SetPixels(const raster::Image& pixels);
+    // Only the area of pixels (of the surface's size) becomes the content
+    // there; the rest stays. A frame that showed the surface before redraws
+    // just that area. Fails like SetPixels, and with E_INVALIDARG for pixels
+    // of another size or an area outside the surface.
+    HRESULT SetPixelsIn(const raster::Image& pixels, const RECT& area);
     HRESULT SuspendDraw() { return E_NOTIMPL; }
 
     // The composed pixels (premultiplied BGRA), for tests and diagnostics.
@@ -44,6 +53,16 @@ public:
                                                    DirectXAlphaMode alphaMode);
     // Moves every surface onto another Direct2D device (after device loss).
     void SetRenderingDevice(ID2D1Device* device);
+
+    // The first drawing on a device costs a quarter of a second, and many times
+    // that on a busy machine (its shaders are made then): a worker makes the
+    // drawing context and draws with it once, while the calling thread goes on
+    // with anything but drawing. `done` runs on the worker when it has
+    // finished; a BeginDraw meanwhile waits for it. Without a worker, `done`
+    // runs at once and the first BeginDraw pays the cost itself.
+    void WarmUp(std::function<void()> done);
+    // The worker of WarmUp has not finished yet.
+    bool Warming() const;
 
     // Tests: the next BeginDraw or surface creation fails with this code.
     void InjectFailure(HRESULT code) { Get().injectedFailure = code; }
