@@ -6,45 +6,21 @@
 
 #include <wrl/client.h>
 
-#include <atomic>
 #include <string>
 
 #include "platform/GraphicsEffects.h"
-#include "platform/InspectableHelpers.h"
+#include "platform/InspectableObject.h"
 
 template <class Derived>
-class D2DEffectBase : public IGraphicsEffect, public IGraphicsEffectSource, public IGraphicsEffectD2D1Interop {
+class D2DEffectBase
+    : public platform::InspectableObject<Derived, IGraphicsEffect, IGraphicsEffectSource, IGraphicsEffectD2D1Interop> {
 public:
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IInspectable) || iid == __uuidof(IGraphicsEffect)) {
-            *out = static_cast<IGraphicsEffect*>(this);
-        } else if (iid == __uuidof(IGraphicsEffectSource)) {
-            *out = static_cast<IGraphicsEffectSource*>(this);
-        } else if (iid == __uuidof(IGraphicsEffectD2D1Interop)) {
-            *out = static_cast<IGraphicsEffectD2D1Interop*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete static_cast<Derived*>(this);
-        return left;
-    }
     // IInspectable
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override { return platform::NoIids(count, iids); }
     HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
         if (!name) return E_POINTER;
         *name = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override { return platform::BaseTrustLevel(level); }
     // IGraphicsEffect
     HRESULT STDMETHODCALLTYPE get_Name(HSTRING* name) override {
         if (!name) return E_POINTER;
@@ -86,9 +62,7 @@ public:
 protected:
     D2DEffectBase(Microsoft::WRL::ComPtr<IGraphicsEffectSource> source, float value, float value2)
         : name_(Derived::kName), source_(std::move(source)), value_(value), value2_(value2) {}
-    virtual ~D2DEffectBase() = default;
 
-    std::atomic<ULONG> refs_{1};
     std::wstring name_;
     Microsoft::WRL::ComPtr<IGraphicsEffectSource> source_;
     float value_;

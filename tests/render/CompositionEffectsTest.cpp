@@ -85,6 +85,11 @@ TEST(CompositionEffects, IdentityOfTheThreeEffects) {
         UINT sources = 0;
         EXPECT_EQ(interop->GetSourceCount(&sources), S_OK);
         EXPECT_EQ(sources, 1u);
+        ComPtr<IUnknown> viaEffect, viaInterop;
+        ComPtr<IPropertyValue> notOne;
+        EXPECT_TRUE(SUCCEEDED(c.effect.As(&viaEffect)) && SUCCEEDED(interop.As(&viaInterop)));
+        EXPECT_EQ(viaEffect.Get(), viaInterop.Get()) << "one identity through every interface";
+        EXPECT_EQ(c.effect.As(&notOne), E_NOINTERFACE);
     }
 
     // put_Name replaces the name.

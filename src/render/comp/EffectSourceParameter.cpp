@@ -1,8 +1,6 @@
 #include "render/comp/EffectSourceParameter.h"
 
-#include <atomic>
-
-#include "platform/InspectableHelpers.h"
+#include "platform/InspectableObject.h"
 
 namespace comp::detail {
 
@@ -20,38 +18,17 @@ namespace {
 
 using detail::IEffectSourceParameterName;
 
-class SourceParameter final : public IGraphicsEffectSource, public IEffectSourceParameterName {
+class SourceParameter final
+    : public platform::InspectableObject<SourceParameter, IGraphicsEffectSource, IEffectSourceParameterName> {
 public:
     explicit SourceParameter(std::wstring name) : name_(std::move(name)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IInspectable) || iid == __uuidof(IGraphicsEffectSource)) {
-            *out = static_cast<IGraphicsEffectSource*>(this);
-        } else if (iid == __uuidof(IEffectSourceParameterName)) {
-            *out = static_cast<IEffectSourceParameterName*>(this);
-        } else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override { return platform::NoIids(count, iids); }
     HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
         return platform::ClassName(L"Windows.UI.Composition.CompositionEffectSourceParameter", name);
     }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override { return platform::BaseTrustLevel(level); }
     const std::wstring& Name() const override { return name_; }
 
 private:
-    std::atomic<ULONG> refs_{1};
     std::wstring name_;
 };
 

@@ -1,8 +1,6 @@
 #include "render/comp/PropertyValue.h"
 
-#include <atomic>
-
-#include "platform/InspectableHelpers.h"
+#include "platform/InspectableObject.h"
 #include <cstring>
 #include <new>
 #include <utility>
@@ -10,34 +8,15 @@
 namespace comp {
 namespace {
 
-class BoxedValue final : public IPropertyValue {
+class BoxedValue final : public platform::InspectableObject<BoxedValue, IPropertyValue> {
 public:
     BoxedValue(platform::PropertyType type, float single, UINT32 uint32, std::vector<float> array)
         : type_(type), single_(single), uint32_(uint32), array_(std::move(array)) {}
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IInspectable) || iid == __uuidof(IPropertyValue)) {
-            *out = static_cast<IPropertyValue*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     // IInspectable
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) override { return platform::NoIids(count, iids); }
     HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* name) override {
         return platform::ClassName(L"Windows.Foundation.IReference", name);
     }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override { return platform::BaseTrustLevel(level); }
     // IPropertyValue
     HRESULT STDMETHODCALLTYPE get_Type(platform::PropertyType* value) override {
         if (!value) return E_POINTER;
@@ -108,7 +87,6 @@ public:
     HRESULT STDMETHODCALLTYPE GetRectArray(UINT32*, platform::Rect**) override { return TYPE_E_TYPEMISMATCH; }
 
 private:
-    std::atomic<ULONG> refs_{1};
     platform::PropertyType type_;
     float single_;
     UINT32 uint32_;
