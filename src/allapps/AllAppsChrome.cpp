@@ -10,7 +10,6 @@
 #include "allapps/AllAppsChromeStyle.h"
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
-#include "allapps/AllAppsSurfaces.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
 #include "render/CompositionHost.h"
@@ -63,11 +62,11 @@ constexpr float kEmptyHalfLine = 16.0f;
 }  // namespace
 
 void AllAppsWindow::RedrawEmptyMessage() {
-    if (!composition || !emptyVisual || !device || !device->dwriteFactory) return;
+    if (!composition || !emptyView.sprite || !device || !device->dwriteFactory) return;
     try {
         const int message = EmptyMessageOf(!visibleEntries.empty(), hiddenView, searchText.empty());
         if (message < 0) {
-            emptyVisual.IsVisible(false);
+            emptyView.sprite.IsVisible(false);
             return;
         }
         // A band of whole pixels around the text's line, so that it is set
@@ -77,16 +76,16 @@ void AllAppsWindow::RedrawEmptyMessage() {
         const SIZE px = {RoundPx(panelWidth * scale),
                          static_cast<LONG>(std::ceil((middle + kEmptyHalfLine) * scale)) - top};
         if (px.cx <= 0 || px.cy <= 0) return;
-        const comp::CompositionDrawingSurface before = emptySurface;
-        if (!EnsureSpriteSurface(*composition, emptyVisual, emptySurface, emptyBrush, emptySurfacePx, px)) return;
+        const comp::CompositionDrawingSurface before = emptyView.surface;
+        if (!emptyView.FitOrKeep(*composition, px.cx, px.cy)) return;
         const float inset = kAllAppsInsetDip * scale;
-        emptyVisual.Offset({inset, inset + static_cast<float>(top), 0.0f});
-        emptyVisual.Size({static_cast<float>(px.cx), static_cast<float>(px.cy)});
+        emptyView.sprite.Offset({inset, inset + static_cast<float>(top), 0.0f});
+        emptyView.sprite.Size({static_cast<float>(px.cx), static_cast<float>(px.cy)});
         const bool dark = GlassDark();
         wchar_t key[128];
         swprintf(key, 128, L"launcher empty|%d|%a|%a|%a|%ldx%ld|%d", message, static_cast<double>(panelWidth),
                  static_cast<double>(panelHeight), static_cast<double>(scale), px.cx, px.cy, dark ? 1 : 0);
-        if (key != emptyPaintedKey || emptySurface != before) {
+        if (key != emptyPaintedKey || emptyView.surface != before) {
             emptyPaintedKey.clear();
             const raster::Image* pixels =
                 composition->paintedPixels.Get(*composition, key, px.cx, px.cy, [&](ID2D1DeviceContext* context) {
@@ -101,9 +100,9 @@ void AllAppsWindow::RedrawEmptyMessage() {
                                      Box(0, kEmptyTop, panelWidth, panelHeight - kEmptyBottomMargin),
                                      PaletteFor(dark).secondary);
                 });
-            if (pixels && composition->PaintPixels(emptySurface, *pixels)) emptyPaintedKey = key;
+            if (pixels && composition->PaintPixels(emptyView.surface, *pixels)) emptyPaintedKey = key;
         }
-        emptyVisual.IsVisible(true);
+        emptyView.sprite.IsVisible(true);
     } catch (const comp::HResultError& error) {
         LogMessage(L"AllAppsWindow::RedrawEmptyMessage winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -112,12 +111,12 @@ void AllAppsWindow::RedrawEmptyMessage() {
 void AllAppsWindow::RedrawChrome() {
     RedrawSearchField();
     RedrawEmptyMessage();
-    if (!composition || !chromeVisual || !device) return;
+    if (!composition || !chromeView.sprite || !device) return;
     try {
         const SIZE px = {RoundPx(panelWidth * scale), RoundPx(panelHeight * scale)};
         if (px.cx <= 0 || px.cy <= 0) return;
-        const comp::CompositionDrawingSurface before = chromeSurface;
-        if (!EnsureSpriteSurface(*composition, chromeVisual, chromeSurface, chromeBrush, chromeSurfacePx, px)) return;
+        const comp::CompositionDrawingSurface before = chromeView.surface;
+        if (!chromeView.FitOrKeep(*composition, px.cx, px.cy)) return;
         if (!device->dwriteFactory) return;
         const bool dark = GlassDark();
         ChromeLook look;
@@ -136,9 +135,9 @@ void AllAppsWindow::RedrawChrome() {
         look.restoreAllShown = hiddenView && !openFolder && !hiddenKeys.empty();
         look.folder = openFolder;
         look.folderCount = openFolder ? visibleEntries.size() : 0;
-        if (look == chromeLook && chromeSurface == before) return;
+        if (look == chromeLook && chromeView.surface == before) return;
         chromeLook = ChromeLook();
-        if (composition->Paint(chromeSurface,
+        if (composition->Paint(chromeView.surface,
                                [&](ID2D1DeviceContext* context) { PaintChrome(context, px.cx, px.cy, dark); })) {
             chromeLook = look;
         }
@@ -148,48 +147,48 @@ void AllAppsWindow::RedrawChrome() {
 }
 
 void AllAppsWindow::RedrawPageDots() {
-    if (!composition || !pageDotsVisual) return;
+    if (!composition || !pageDotsView.sprite) return;
     try {
         if (pageCount <= 1) {
-            pageDotsVisual.IsVisible(false);
+            pageDotsView.sprite.IsVisible(false);
             return;
         }
-        pageDotsVisual.IsVisible(true);
+        pageDotsView.sprite.IsVisible(true);
         const SIZE px = {std::max(RoundPx(260.0f * scale), 32), std::max(RoundPx(18.0f * scale), 12)};
-        const comp::CompositionDrawingSurface before = pageDotsSurface;
-        if (!EnsureSpriteSurface(*composition, pageDotsVisual, pageDotsSurface, pageDotsBrush, pageDotsSurfacePx, px)) {
+        const comp::CompositionDrawingSurface before = pageDotsView.surface;
+        if (!pageDotsView.FitOrKeep(*composition, px.cx, px.cy)) {
             return;
         }
         const bool dark = GlassDark();
         const PageDotsLook look{true, px.cx, px.cy, scale, dark, page, pageCount};
-        if (look == pageDotsLook && pageDotsSurface == before) return;
+        if (look == pageDotsLook && pageDotsView.surface == before) return;
         pageDotsLook = PageDotsLook();
         // A page turn shows dots never drawn before: worked out as coverage,
         // they cost no Direct2D draw.
-        if (composition->PaintPixels(pageDotsSurface, PaintPageDots(px.cx, px.cy, dark))) pageDotsLook = look;
+        if (composition->PaintPixels(pageDotsView.surface, PaintPageDots(px.cx, px.cy, dark))) pageDotsLook = look;
     } catch (const comp::HResultError& error) {
         LogMessage(L"AllAppsWindow::RedrawPageDots winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
 }
 
 void AllAppsWindow::RedrawIndexBar() {
-    if (!composition || !indexBarVisual || !device) return;
+    if (!composition || !indexBarView.sprite || !device) return;
     try {
         if (indexLetters.size() < 2) {
-            indexBarVisual.IsVisible(false);
+            indexBarView.sprite.IsVisible(false);
             return;
         }
-        indexBarVisual.IsVisible(true);
+        indexBarView.sprite.IsVisible(true);
         const SIZE px = {std::max(RoundPx(panelWidth * scale), 64), std::max(RoundPx(54.0f * scale), 32)};
-        const comp::CompositionDrawingSurface before = indexBarSurface;
-        if (!EnsureSpriteSurface(*composition, indexBarVisual, indexBarSurface, indexBarBrush, indexBarSurfacePx, px)) {
+        const comp::CompositionDrawingSurface before = indexBarView.surface;
+        if (!indexBarView.FitOrKeep(*composition, px.cx, px.cy)) {
             return;
         }
         if (!device->dwriteFactory) return;
         const bool dark = GlassDark();
         IndexBarLook look{true,         px.cx,        px.cy,       scale,       dark,
                           indexLetters, letterScales, letterLifts, indexLetter, hoveredLetter};
-        if (look == indexBarLook && indexBarSurface == before) return;
+        if (look == indexBarLook && indexBarView.surface == before) return;
         indexBarLook = IndexBarLook();
         // A bar at rest comes back with the searches that find the same
         // letters: it is kept once made. Magnified letters are made as they
@@ -205,9 +204,9 @@ void AllAppsWindow::RedrawIndexBar() {
             const std::wstring key = head + std::wstring(indexLetters.begin(), indexLetters.end());
             const raster::Image* pixels = composition->paintedPixels.Find(key);
             if (!pixels) pixels = composition->paintedPixels.Keep(key, PaintIndexBar(px.cx, px.cy, dark));
-            painted = composition->PaintPixels(indexBarSurface, *pixels);
+            painted = composition->PaintPixels(indexBarView.surface, *pixels);
         } else {
-            painted = composition->PaintPixels(indexBarSurface, PaintIndexBar(px.cx, px.cy, dark));
+            painted = composition->PaintPixels(indexBarView.surface, PaintIndexBar(px.cx, px.cy, dark));
         }
         if (painted) indexBarLook = std::move(look);
     } catch (const comp::HResultError& error) {

@@ -53,17 +53,17 @@ void AllAppsWindow::PlaceVisuals() {
     const float h = panelHeight * s;
     const float inset = kAllAppsInsetDip * s;
     glass.SetBounds(inset, inset, w, h, 20.0f * s);
-    chromeVisual.Offset({inset, inset, 0.0f});
-    chromeVisual.Size({w, h});
+    chromeView.sprite.Offset({inset, inset, 0.0f});
+    chromeView.sprite.Size({w, h});
     tileClip.Offset({inset, inset, 0.0f});
     tileClip.Size({w, h});
     tileContainer.Offset({0.0f, 0.0f, 0.0f});
     tileContainer.Size({w, h});
     tileContainer.Opacity(1.0f);
-    pageDotsVisual.Offset({(w - 260.0f * s) * 0.5f + inset, (panelHeight - 106.0f) * s + inset, 0.0f});
-    pageDotsVisual.Size({260.0f * s, 18.0f * s});
-    indexBarVisual.Offset({inset, (panelHeight - 114.0f) * s + inset, 0.0f});
-    indexBarVisual.Size({w, 54.0f * s});
+    pageDotsView.sprite.Offset({(w - 260.0f * s) * 0.5f + inset, (panelHeight - 106.0f) * s + inset, 0.0f});
+    pageDotsView.sprite.Size({260.0f * s, 18.0f * s});
+    indexBarView.sprite.Offset({inset, (panelHeight - 114.0f) * s + inset, 0.0f});
+    indexBarView.sprite.Size({w, 54.0f * s});
 }
 
 void AllAppsWindow::FullRefresh() {
@@ -259,7 +259,7 @@ void AllAppsWindow::Hide() {
             tileContainer.Offset({0.0f, 0.0f, 0.0f});
             tileContainer.Opacity(1.0f);
         }
-        if (hoverVisual) hoverVisual.IsVisible(false);
+        if (hoverView.sprite) hoverView.sprite.IsVisible(false);
     } catch (const comp::HResultError&) {
     }
     ShowCaret();

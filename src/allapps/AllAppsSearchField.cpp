@@ -11,7 +11,6 @@
 
 #include "allapps/AllAppsChromeStyle.h"
 #include "allapps/AllAppsGeometry.h"
-#include "allapps/AllAppsSurfaces.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
 #include "render/CompositionHost.h"
@@ -107,21 +106,21 @@ float AllAppsWindow::SearchCaretX(const SearchTextExtent& extent) const {
 }
 
 void AllAppsWindow::RedrawSearchField() {
-    if (!composition || !searchVisual || !device || !device->dwriteFactory) return;
+    if (!composition || !searchView.sprite || !device || !device->dwriteFactory) return;
     try {
         const RECT area = FieldPixels(panelWidth, scale);
         const SIZE px = {std::max<LONG>(area.right - area.left, 1), std::max<LONG>(area.bottom - area.top, 1)};
-        const comp::CompositionDrawingSurface before = searchSurface;
-        if (!EnsureSpriteSurface(*composition, searchVisual, searchSurface, searchBrush, searchSurfacePx, px)) return;
+        const comp::CompositionDrawingSurface before = searchView.surface;
+        if (!searchView.FitOrKeep(*composition, px.cx, px.cy)) return;
         searchOriginPx = {area.left, area.top};
         const float inset = kAllAppsInsetDip * scale;
-        searchVisual.Offset({inset + static_cast<float>(area.left), inset + static_cast<float>(area.top), 0.0f});
-        searchVisual.Size({static_cast<float>(px.cx), static_cast<float>(px.cy)});
+        searchView.sprite.Offset({inset + static_cast<float>(area.left), inset + static_cast<float>(area.top), 0.0f});
+        searchView.sprite.Size({static_cast<float>(px.cx), static_cast<float>(px.cy)});
         const bool dark = GlassDark();
         const SearchFieldLook look{true,       px.cx,         px.cy,         scale,
                                    dark,       searchFocused, searchHovered, searchClearHovered,
                                    searchText, imeComposition};
-        if (look != searchLook || searchSurface != before) {
+        if (look != searchLook || searchView.surface != before) {
             searchLook = SearchFieldLook();
             // The field itself is painted once for each of its states and
             // kept; the text, measured once, goes over a copy of it.
@@ -135,7 +134,7 @@ void AllAppsWindow::RedrawSearchField() {
             if (field) {
                 raster::Image pixels = *field;
                 DrawSearchText(pixels, dark, extent);
-                if (composition->PaintPixels(searchSurface, pixels)) searchLook = look;
+                if (composition->PaintPixels(searchView.surface, pixels)) searchLook = look;
             }
         }
         ShowCaret();
@@ -145,7 +144,7 @@ void AllAppsWindow::RedrawSearchField() {
 }
 
 void AllAppsWindow::ShowCaret() {
-    if (!composition || !caretVisual) return;
+    if (!composition || !caretView.sprite) return;
     try {
         const bool shown = searchFocused && caretBlink.Shown();
         if (shown) {
@@ -158,10 +157,10 @@ void AllAppsWindow::ShowCaret() {
                                static_cast<LONG>(std::ceil(centre + half)) + 1,
                                static_cast<LONG>(std::ceil(kCaretBottom * scale)) + 1};
             const SIZE px = {area.right - area.left, area.bottom - area.top};
-            const comp::CompositionDrawingSurface before = caretSurface;
-            if (!EnsureSpriteSurface(*composition, caretVisual, caretSurface, caretBrush, caretSurfacePx, px)) return;
+            const comp::CompositionDrawingSurface before = caretView.surface;
+            if (!caretView.FitOrKeep(*composition, px.cx, px.cy)) return;
             const float within = centre - static_cast<float>(area.left);
-            if (within != caretPaintedX || caretSurface != before) {
+            if (within != caretPaintedX || caretView.surface != before) {
                 caretPaintedX = -1.0f;
                 // The caret's line falls across pixel edges wherever the
                 // text ends: its pixels are worked out here, not drawn.
@@ -169,14 +168,15 @@ void AllAppsWindow::ShowCaret() {
                 const float top = kCaretTop * scale - static_cast<float>(area.top);
                 FillRoundedRect(pixels, {within - half, top, 2 * half, (kCaretBottom - kCaretTop) * scale}, 0, 0,
                                 ToPixel(kAccent));
-                if (composition->PaintPixels(caretSurface, pixels)) caretPaintedX = within;
+                if (composition->PaintPixels(caretView.surface, pixels)) caretPaintedX = within;
             }
             caretOriginPx = {area.left, area.top};
             const float inset = kAllAppsInsetDip * scale;
-            caretVisual.Offset({inset + static_cast<float>(area.left), inset + static_cast<float>(area.top), 0.0f});
-            caretVisual.Size({static_cast<float>(px.cx), static_cast<float>(px.cy)});
+            caretView.sprite.Offset(
+                {inset + static_cast<float>(area.left), inset + static_cast<float>(area.top), 0.0f});
+            caretView.sprite.Size({static_cast<float>(px.cx), static_cast<float>(px.cy)});
         }
-        caretVisual.IsVisible(shown);
+        caretView.sprite.IsVisible(shown);
     } catch (const comp::HResultError& error) {
         LogMessage(L"AllAppsWindow::ShowCaret winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }

@@ -6,7 +6,6 @@
 
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
-#include "allapps/AllAppsSurfaces.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
 #include "apps/CompositionIconHost.h"
@@ -267,32 +266,28 @@ raster::Image AllAppsWindow::PaintTileLabel(const std::wstring& name, IDWriteTex
 }
 
 void AllAppsWindow::RedrawHover() {
-    if (!composition || !hoverVisual) return;
+    if (!composition || !hoverView.sprite) return;
     try {
         if (hoveredSlot < 0 || hoveredSlot >= kSlotsPerPage ||
             static_cast<size_t>(page) * kSlotsPerPage + static_cast<size_t>(hoveredSlot) >= visibleEntries.size()) {
-            hoverVisual.IsVisible(false);
+            hoverView.sprite.IsVisible(false);
             return;
         }
         const AllAppsGrid grid = GridFor(panelWidth, panelHeight, scale);
         const HoverPlacement place = HoverPlacementFor(grid, hoveredSlot, scale);
         const bool dark = GlassDark();
-        if (!hoverSurface || hoverSurfacePx.cx != place.width || hoverSurfacePx.cy != place.height ||
+        if (!hoverView.surface || hoverView.width != place.width || hoverView.height != place.height ||
             hoverSurfaceDark != dark) {
             comp::CompositionDrawingSurface surface = composition->CreateDrawingSurface(place.width, place.height);
             if (surface) {
                 DrawIntoSurface(*composition, surface, place.width, place.height, dark, scale);
-                hoverSurface = surface;
-                hoverBrush = composition->compositor.CreateSurfaceBrush(surface);
-                hoverBrush.Stretch(comp::CompositionStretch::Fill);
-                hoverVisual.Brush(hoverBrush);
-                hoverSurfacePx = {place.width, place.height};
+                hoverView.Show(*composition, surface, place.width, place.height);
                 hoverSurfaceDark = dark;
             }
         }
-        hoverVisual.Size({static_cast<float>(place.width), static_cast<float>(place.height)});
-        hoverVisual.Offset({place.x, place.y, 0.0f});
-        hoverVisual.IsVisible(true);
+        hoverView.sprite.Size({static_cast<float>(place.width), static_cast<float>(place.height)});
+        hoverView.sprite.Offset({place.x, place.y, 0.0f});
+        hoverView.sprite.IsVisible(true);
         AllAppsTileSlot& slot = tileSlots[static_cast<size_t>(hoveredSlot)];
         if (hoveredSlot != hoverDrawnSlot && tileContainer && slot.slotVisual) {
             tileContainer.Children().Remove(slot.slotVisual);

@@ -83,10 +83,8 @@ LRESULT AllAppsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
             Hide();
             return 0;
         case WM_NCDESTROY:
-            if (window != hwnd) break;
             // A window lost some other way leaves the launcher closed.
-            Hide();
-            window = nullptr;
+            if (window == hwnd) Hide();
             break;
         default:
             break;
@@ -127,32 +125,32 @@ void AllAppsWindow::BuildVisualTree() {
         tintOpacity = 1.0f - launcherTransparency;
         tintScale = scale;
 
-        chromeVisual = compositor.CreateSpriteVisual();
-        searchVisual = compositor.CreateSpriteVisual();
-        emptyVisual = compositor.CreateSpriteVisual();
-        emptyVisual.IsVisible(false);
-        caretVisual = compositor.CreateSpriteVisual();
-        caretVisual.IsVisible(false);
-        hoverVisual = compositor.CreateSpriteVisual();
-        hoverVisual.IsVisible(false);
+        chromeView.sprite = compositor.CreateSpriteVisual();
+        searchView.sprite = compositor.CreateSpriteVisual();
+        emptyView.sprite = compositor.CreateSpriteVisual();
+        emptyView.sprite.IsVisible(false);
+        caretView.sprite = compositor.CreateSpriteVisual();
+        caretView.sprite.IsVisible(false);
+        hoverView.sprite = compositor.CreateSpriteVisual();
+        hoverView.sprite.IsVisible(false);
         tileClip = compositor.CreateContainerVisual();
         tileClip.Clip(compositor.CreateInsetClip(0.0f, 0.0f, 0.0f, 0.0f));
         tileContainer = compositor.CreateContainerVisual();
         tileClip.Children().InsertAtTop(tileContainer);
-        pageDotsVisual = compositor.CreateSpriteVisual();
-        pageDotsVisual.IsVisible(false);
-        indexBarVisual = compositor.CreateSpriteVisual();
-        indexBarVisual.IsVisible(false);
+        pageDotsView.sprite = compositor.CreateSpriteVisual();
+        pageDotsView.sprite.IsVisible(false);
+        indexBarView.sprite = compositor.CreateSpriteVisual();
+        indexBarView.sprite.IsVisible(false);
 
         root.Children().InsertAtTop(glass.root);
-        root.Children().InsertAtTop(chromeVisual);
-        root.Children().InsertAtTop(searchVisual);
-        root.Children().InsertAtTop(emptyVisual);
-        root.Children().InsertAtTop(caretVisual);
-        root.Children().InsertAtTop(hoverVisual);
+        root.Children().InsertAtTop(chromeView.sprite);
+        root.Children().InsertAtTop(searchView.sprite);
+        root.Children().InsertAtTop(emptyView.sprite);
+        root.Children().InsertAtTop(caretView.sprite);
+        root.Children().InsertAtTop(hoverView.sprite);
         root.Children().InsertAtTop(tileClip);
-        root.Children().InsertAtTop(pageDotsVisual);
-        root.Children().InsertAtTop(indexBarVisual);
+        root.Children().InsertAtTop(pageDotsView.sprite);
+        root.Children().InsertAtTop(indexBarView.sprite);
 
         tileSlots.resize(kSlotsPerPage);
         for (AllAppsTileSlot& slot : tileSlots) {
@@ -184,41 +182,18 @@ void AllAppsWindow::ReleaseVisuals() {
             if (slot.iconVisual) slot.iconVisual.Brush(nullptr);
             if (slot.labelVisual) slot.labelVisual.Brush(nullptr);
         }
-        chromeSurface = nullptr;
-        chromeBrush = nullptr;
-        chromeSurfacePx = {0, 0};
-        pageDotsSurface = nullptr;
-        pageDotsBrush = nullptr;
-        pageDotsSurfacePx = {0, 0};
-        indexBarSurface = nullptr;
-        indexBarBrush = nullptr;
-        indexBarSurfacePx = {0, 0};
-        searchSurface = nullptr;
-        searchBrush = nullptr;
-        searchSurfacePx = {0, 0};
-        emptySurface = nullptr;
-        emptyBrush = nullptr;
-        emptySurfacePx = {0, 0};
         emptyPaintedKey.clear();
-        caretSurface = nullptr;
-        caretBrush = nullptr;
-        caretSurfacePx = {0, 0};
         caretPaintedX = -1.0f;
         chromeLook = ChromeLook();
         searchLook = SearchFieldLook();
         indexBarLook = IndexBarLook();
         pageDotsLook = PageDotsLook();
-        hoverSurface = nullptr;
-        hoverBrush = nullptr;
-        hoverSurfacePx = {0, 0};
         hoverDrawnSlot = -1;
-        if (chromeVisual) chromeVisual.Brush(nullptr);
-        if (searchVisual) searchVisual.Brush(nullptr);
-        for (comp::SpriteVisual* sprite :
-             {&pageDotsVisual, &indexBarVisual, &hoverVisual, &caretVisual, &emptyVisual}) {
-            if (!*sprite) continue;
-            sprite->Brush(nullptr);
-            sprite->IsVisible(false);
+        chromeView.Clear();
+        searchView.Clear();
+        for (SpriteSurface* view : {&pageDotsView, &indexBarView, &hoverView, &caretView, &emptyView}) {
+            view->Clear();
+            if (view->sprite) view->sprite.IsVisible(false);
         }
     } catch (const comp::HResultError&) {
     }

@@ -38,6 +38,7 @@
 #include "apps/Uninstall.h"
 #include "platform/JoinableThread.h"
 #include "render/GlassLayer.h"
+#include "render/SpriteSurface.h"
 #include "render/MacMenuItem.h"
 #include "render/Spring.h"
 #include "render/comp/Compositor.h"
@@ -229,27 +230,15 @@ public:
     comp::DesktopWindowTarget target{nullptr};
     comp::ContainerVisual root{nullptr};
     GlassLayer glass;
-    comp::SpriteVisual chromeVisual{nullptr};
-    comp::CompositionDrawingSurface chromeSurface{nullptr};
-    comp::CompositionSurfaceBrush chromeBrush{nullptr};
-    SIZE chromeSurfacePx = {0, 0};
+    SpriteSurface chromeView;
     // The search field and its caret stand apart from the chrome: typing
     // repaints only the field, and a blink only shows or hides the caret.
-    comp::SpriteVisual searchVisual{nullptr};
-    comp::CompositionDrawingSurface searchSurface{nullptr};
-    comp::CompositionSurfaceBrush searchBrush{nullptr};
-    SIZE searchSurfacePx = {0, 0};
+    SpriteSurface searchView;
     POINT searchOriginPx = {0, 0};  // the field surface's top left in the chrome's pixels
     // The empty-state text, over the grid, comes and goes with a search on its own.
-    comp::SpriteVisual emptyVisual{nullptr};
-    comp::CompositionDrawingSurface emptySurface{nullptr};
-    comp::CompositionSurfaceBrush emptyBrush{nullptr};
-    SIZE emptySurfacePx = {0, 0};
+    SpriteSurface emptyView;
     std::wstring emptyPaintedKey;
-    comp::SpriteVisual caretVisual{nullptr};
-    comp::CompositionDrawingSurface caretSurface{nullptr};
-    comp::CompositionSurfaceBrush caretBrush{nullptr};
-    SIZE caretSurfacePx = {0, 0};
+    SpriteSurface caretView;
     POINT caretOriginPx = {0, 0};  // the caret surface's top left in the chrome's pixels
     float caretX = 0.0f;
     float caretPaintedX = -1.0f;  // the x the caret surface was painted for (pixels, in its surface)
@@ -259,20 +248,11 @@ public:
     SearchFieldLook searchLook;
     IndexBarLook indexBarLook;
     PageDotsLook pageDotsLook;
-    comp::SpriteVisual indexBarVisual{nullptr};
-    comp::CompositionDrawingSurface indexBarSurface{nullptr};
-    comp::CompositionSurfaceBrush indexBarBrush{nullptr};
-    SIZE indexBarSurfacePx = {0, 0};
-    comp::SpriteVisual pageDotsVisual{nullptr};
-    comp::CompositionDrawingSurface pageDotsSurface{nullptr};
-    comp::CompositionSurfaceBrush pageDotsBrush{nullptr};
-    SIZE pageDotsSurfacePx = {0, 0};
+    SpriteSurface indexBarView;
+    SpriteSurface pageDotsView;
     comp::ContainerVisual tileClip{nullptr};
     comp::ContainerVisual tileContainer{nullptr};
-    comp::SpriteVisual hoverVisual{nullptr};
-    comp::CompositionDrawingSurface hoverSurface{nullptr};
-    comp::CompositionSurfaceBrush hoverBrush{nullptr};
-    SIZE hoverSurfacePx = {0, 0};
+    SpriteSurface hoverView;
     bool hoverSurfaceDark = true;
     int32_t hoverDrawnSlot = -1;
     std::vector<AllAppsTileSlot> tileSlots;

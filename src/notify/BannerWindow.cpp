@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "render/GlassWindowTree.h"
 #include "notify/NotificationHits.h"
 #include "notify/NotificationPlacement.h"
 #include "platform/Log.h"
@@ -28,7 +27,7 @@ void BannerWindow::EnsureBannerWindow() {
                         L"VantreelNotificationBanner", WS_POPUP, 0, 0, 360, 120, nullptr, nullptr, module, this);
     }
     if (window && shared.host) {
-        if (!target) BuildGlassWindowTree(*shared.host, window, 9.0f, GlassStyle::Popup, target, root, glass, sprite);
+        if (!target) BuildTree(*shared.host, 9.0f, GlassStyle::Popup);
     }
 }
 
@@ -46,20 +45,18 @@ void BannerWindow::PlaceBanners() {
 
 void BannerWindow::RedrawBanners() {
     CompositionHost* host = shared.host;
-    if (!host || !shared.device || !sprite || stack.empty()) return;
+    if (!host || !shared.device || !content.sprite || stack.empty()) return;
     try {
         hits.clear();
         const float scale = shared.scale;
         int w = std::max(RoundPixels(scale * panelWidth), 32);
         int h = std::max(RoundPixels(scale * panelHeight), 32);
-        if (FitContentSurface(*host, sprite, w, h, surface, surfaceBrush, surfaceWidth, surfaceHeight) ==
-            SurfaceFit::Failed)
-            return;
+        if (content.Fit(*host, w, h) == SurfaceFit::Failed) return;
         if (shared.device->dwriteFactory) {
-            host->Paint(surface, [&](ID2D1DeviceContext* dc) { PaintBanners(dc); });
+            host->Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintBanners(dc); });
         }
-        sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
-        sprite.Size({static_cast<float>(w), static_cast<float>(h)});
+        content.sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
+        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"NotificationCenterWindow::RedrawBanners winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -93,10 +90,7 @@ void BannerWindow::Hide() {
         KillTimer(window, kTimer);
         ShowWindow(window, SW_HIDE);
     }
-    surface = nullptr;
-    surfaceBrush = nullptr;
-    surfaceWidth = surfaceHeight = 0;
-    if (sprite) sprite.Brush(nullptr);
+    content.Clear();
 }
 
 void BannerWindow::Restyle() {
@@ -112,10 +106,7 @@ void BannerWindow::Destroy() {
         DestroyWindow(window);
     }
     window = nullptr;
-    target = nullptr;
-    root = nullptr;
-    surface = nullptr;
-    surfaceBrush = nullptr;
+    ReleaseTree();
 }
 
 void BannerWindow::Remove(int index, bool activate) {
@@ -165,10 +156,6 @@ LRESULT CALLBACK BannerWindow::BannerWndProc(HWND hwnd, UINT message, WPARAM wPa
 
 LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = window;
-    if (message == WM_NCDESTROY) {
-        window = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     const float x = static_cast<float>(GET_X_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
     const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
     switch (message) {

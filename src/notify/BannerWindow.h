@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/WindowBase.h"
+#include "render/GlassWindow.h"
 #include "notify/BannerStack.h"
 #include "notify/NotificationContext.h"
 #include "notify/NotificationItem.h"
 #include "render/HitItem.h"
 
-class BannerWindow {
+class BannerWindow : public GlassWindow {
 public:
     explicit BannerWindow(NotificationContext& shared) : shared(shared) {}
     BannerWindow(const BannerWindow&) = delete;
@@ -33,15 +34,6 @@ public:
 
     NotificationContext& shared;
 
-    HWND window = nullptr;
-    comp::DesktopWindowTarget target;
-    comp::ContainerVisual root;
-    GlassLayer glass;
-    comp::SpriteVisual sprite;
-    comp::CompositionDrawingSurface surface;
-    comp::CompositionSurfaceBrush surfaceBrush;
-    int32_t surfaceWidth = 0;
-    int32_t surfaceHeight = 0;
     bool visible = false;
     bool mouseTracking = false;
     bool hovered = false;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "render/GlassWindowTree.h"
 #include "notify/CenterLayout.h"
 #include "notify/NotificationCenterPanel.h"
 #include "notify/NotificationHits.h"
@@ -16,25 +15,23 @@
 
 void NotificationCenterPanel::RedrawCenter() {
     CompositionHost* host = shared.host;
-    if (!host || !shared.device || !sprite) return;
+    if (!host || !shared.device || !content.sprite) return;
     try {
         hits.clear();
         const float scale = shared.scale;
         int w = std::max(RoundPixels(scale * panelWidth), 32);
         int h = std::max(RoundPixels(scale * panelHeight), 32);
-        if (FitContentSurface(*host, sprite, w, h, surface, surfaceBrush, surfaceWidth, surfaceHeight) ==
-            SurfaceFit::Failed)
-            return;
+        if (content.Fit(*host, w, h) == SurfaceFit::Failed) return;
         if (shared.device->dwriteFactory && shared.device->d2dFactory) {
             FILETIME now = shared.system.systemTime();
             if (reusePaintedRows) {
                 Compose(now);
             } else {
-                host->Paint(surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); });
+                host->Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); });
             }
         }
-        sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
-        sprite.Size({static_cast<float>(w), static_cast<float>(h)});
+        content.sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
+        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"NotificationCenterWindow::RedrawCenter winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -42,7 +39,7 @@ void NotificationCenterPanel::RedrawCenter() {
 
 void NotificationCenterPanel::Compose(FILETIME now) {
     CompositionHost& host = *shared.host;
-    const int w = surfaceWidth, h = surfaceHeight;
+    const int w = content.width, h = content.height;
     const float s = shared.scale;
     const bool dark = glass.dark;
     const int32_t count = static_cast<int32_t>(items.size());
@@ -81,8 +78,8 @@ void NotificationCenterPanel::Compose(FILETIME now) {
     if (missing >= 2) {
         // Much is new (the first frame, a new list): one paint of everything,
         // from which the pieces are kept.
-        if (!host.Paint(surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); })) return;
-        const raster::Image& whole = surface.Pixels();
+        if (!host.Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); })) return;
+        const raster::Image& whole = content.surface.Pixels();
         cards.chrome = whole;
         for (const Card& card : shown) {
             NotificationCardCache::Card& row = cards.rows[items[card.index].id];
@@ -117,7 +114,7 @@ void NotificationCenterPanel::Compose(FILETIME now) {
             }
             PlaceBlock(row.pixels, frame, card.box.left, card.box.top);
         }
-        host.PaintPixels(surface, frame);
+        host.PaintPixels(content.surface, frame);
     }
 
     ForgetFarCards();

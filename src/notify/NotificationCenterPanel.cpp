@@ -10,7 +10,6 @@
 #include "notify/NotificationPlacement.h"
 #include "platform/Log.h"
 #include "platform/WindowBase.h"
-#include "render/GlassWindowTree.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ void NotificationCenterPanel::EnsureCenterWindow() {
                         380, 320, nullptr, nullptr, module, this);
     }
     if (window && shared.host) {
-        if (!target) BuildGlassWindowTree(*shared.host, window, 9.0f, GlassStyle::Panel, target, root, glass, sprite);
+        if (!target) BuildTree(*shared.host, 9.0f, GlassStyle::Panel);
     }
 }
 
@@ -113,11 +112,8 @@ void NotificationCenterPanel::Hide() {
         KillTimer(window, kGraceTimer);
         ShowWindow(window, SW_HIDE);
     }
-    surface = nullptr;
-    surfaceBrush = nullptr;
-    surfaceWidth = surfaceHeight = 0;
+    content.Clear();
     cards.Forget();
-    if (sprite) sprite.Brush(nullptr);
     if (callbacks.onHidden) callbacks.onHidden();
 }
 
@@ -128,10 +124,7 @@ void NotificationCenterPanel::Destroy() {
         DestroyWindow(window);
     }
     window = nullptr;
-    target = nullptr;
-    root = nullptr;
-    surface = nullptr;
-    surfaceBrush = nullptr;
+    ReleaseTree();
 }
 
 void NotificationCenterPanel::DismissRow(int64_t id) {
@@ -215,10 +208,6 @@ LRESULT CALLBACK NotificationCenterPanel::CenterWndProc(HWND hwnd, UINT message,
 
 LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = window;
-    if (message == WM_NCDESTROY) {
-        window = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     const float x = static_cast<float>(GET_X_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
     const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
     switch (message) {

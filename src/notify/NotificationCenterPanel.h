@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/WindowBase.h"
+#include "render/GlassWindow.h"
 #include "notify/NotificationCardCache.h"
 #include "notify/NotificationContext.h"
 #include "notify/NotificationItem.h"
@@ -25,7 +26,7 @@ struct NotificationCenterCallbacks {
     std::function<void()> onHidden;
 };
 
-class NotificationCenterPanel {
+class NotificationCenterPanel : public GlassWindow {
 public:
     NotificationCenterPanel(NotificationContext& shared, const NotificationCenterCallbacks& callbacks)
         : shared(shared), callbacks(callbacks) {}
@@ -56,15 +57,6 @@ public:
     NotificationContext& shared;
     const NotificationCenterCallbacks& callbacks;
 
-    HWND window = nullptr;
-    comp::DesktopWindowTarget target;
-    comp::ContainerVisual root;
-    GlassLayer glass;
-    comp::SpriteVisual sprite;
-    comp::CompositionDrawingSurface surface;
-    comp::CompositionSurfaceBrush surfaceBrush;
-    int32_t surfaceWidth = 0;
-    int32_t surfaceHeight = 0;
     bool visible = false;
     bool mouseTracking = false;
     uint64_t shownAt = 0;

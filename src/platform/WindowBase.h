@@ -66,8 +66,10 @@ LRESULT MessageHandler(Window& object, HWND hwnd, UINT message, WPARAM wParam, L
 
 // The window procedure of every window whose class names `binding`: the
 // creation parameter becomes the window's object (in GWLP_USERDATA) at
-// WM_NCCREATE and is let go at WM_NCDESTROY; messages without an object go to
-// the default window procedure.
+// WM_NCCREATE and is let go at WM_NCDESTROY, after its handler, with the
+// object's record of the window and, where the object has WindowDestroyed()
+// (a glass window's part), whatever it built on it; messages without an
+// object go to the default window procedure.
 template <const auto& binding>
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     using Window = typename std::remove_cvref_t<decltype(binding)>::Window;
@@ -81,13 +83,19 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (binding.onlyWhileCurrent && self->*binding.handle != hwnd) return DefWindowProcW(hwnd, message, wParam, lParam);
+    LRESULT result = 0;
     try {
-        return binding.handler(*self, hwnd, message, wParam, lParam);
+        result = binding.handler(*self, hwnd, message, wParam, lParam);
     } catch (...) {
         LogCaughtException(binding.handlerName);
+        result = binding.answerAfterFailure ? binding.answerAfterFailure(*self, hwnd, message, wParam, lParam)
+                                            : DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    if (binding.answerAfterFailure) return binding.answerAfterFailure(*self, hwnd, message, wParam, lParam);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY && self->*binding.handle == hwnd) {
+        self->*binding.handle = nullptr;
+        if constexpr (requires { self->WindowDestroyed(); }) self->WindowDestroyed();
+    }
+    return result;
 }
 
 }  // namespace platform

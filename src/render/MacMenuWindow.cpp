@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/Log.h"
-#include "render/GlassWindowTree.h"
 
 namespace {
 
@@ -45,11 +44,11 @@ D2D1_COLOR_F Rgba(float r, float g, float b, float a) { return {r, g, b, a}; }
 }  // namespace
 
 MacMenuWindow::~MacMenuWindow() {
-    if (hwnd_ && IsWindow(hwnd_)) {
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd_);
+    if (window && IsWindow(window)) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
     }
-    hwnd_ = nullptr;
+    window = nullptr;
 }
 
 void MacMenuWindow::Initialize(HINSTANCE instance, GraphicsDevice& graphics, CompositionHost& host) {
@@ -59,20 +58,18 @@ void MacMenuWindow::Initialize(HINSTANCE instance, GraphicsDevice& graphics, Com
 }
 
 void MacMenuWindow::EnsureWindow() {
-    if (hwnd_ && IsWindow(hwnd_)) return;
-    hwnd_ = nullptr;
+    if (window && IsWindow(window)) return;
+    window = nullptr;
     HINSTANCE instance = instance_ ? instance_ : GetModuleHandleW(nullptr);
     platform::RegisterWindowClass(instance, kClassName, &platform::WindowProcedure<kWindowBinding>);
     // Our compositor presents the menu with UpdateLayeredWindow, which needs the window's
     // own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
     CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"", WS_POPUP, 0, 0, 200, 120, nullptr, nullptr,
                     instance, this);
-    if (!hwnd_ || !host_) return;
+    if (!window || !host_) return;
 
-    if (!BuildGlassWindowTree(*host_, hwnd_, 9.0f, GlassStyle::Popup, target_, root_, glass_, contentSprite_)) return;
-    contentSurface_ = nullptr;
-    contentBrush_ = nullptr;
-    surfaceWidth_ = surfaceHeight_ = 0;
+    if (!BuildTree(*host_, 9.0f, GlassStyle::Popup)) return;
+    content.Reset();
 }
 
 void MacMenuWindow::MeasureItems() {
@@ -126,7 +123,7 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
         hover_ = -1;
         result_ = 0;
         EnsureWindow();
-        if (!hwnd_ || !target_) return 0;
+        if (!window || !target) return 0;
         MeasureItems();
 
         const int windowWidth = static_cast<int>(std::lround((menuWidth_ + 2 * kMenuMarginDip) * scale_));
@@ -141,17 +138,17 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
         }
         const POINT at = PlaceMenuPanel(screenPoint, panel, monitor.rcMonitor);
 
-        glass_.UpdateTint(config.theme, config.glassOpacity, scale_);
-        glass_.SetBounds(static_cast<float>(margin), static_cast<float>(margin), static_cast<float>(panel.cx),
-                         static_cast<float>(panel.cy), 12.0f * scale_);
+        glass.UpdateTint(config.theme, config.glassOpacity, scale_);
+        glass.SetBounds(static_cast<float>(margin), static_cast<float>(margin), static_cast<float>(panel.cx),
+                        static_cast<float>(panel.cy), 12.0f * scale_);
         Redraw();
 
         open_ = true;
         showTime_ = system.tickCount();
-        SetWindowPos(hwnd_, HWND_TOPMOST, at.x - margin, at.y - margin, windowWidth, windowHeight, SWP_SHOWWINDOW);
+        SetWindowPos(window, HWND_TOPMOST, at.x - margin, at.y - margin, windowWidth, windowHeight, SWP_SHOWWINDOW);
         AllowSetForegroundWindow(ASFW_ANY);
-        SetForegroundWindow(hwnd_);
-        SetFocus(hwnd_);
+        SetForegroundWindow(window);
+        SetFocus(window);
 
         MSG msg;
         while (open_) {
@@ -162,7 +159,7 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
                 break;
             }
             if (got == -1) break;
-            if (IsPressOutsideMenu(msg, hwnd_)) {
+            if (IsPressOutsideMenu(msg, window)) {
                 // Windows of ours that never take the foreground (the top bar,
                 // the dock) would otherwise leave the menu open and in front.
                 Close(0);
@@ -172,44 +169,31 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
             DispatchMessageW(&msg);
         }
         open_ = false;
-        KillTimer(hwnd_, kGraceTimer);
-        ShowWindow(hwnd_, SW_HIDE);
+        KillTimer(window, kGraceTimer);
+        ShowWindow(window, SW_HIDE);
         ReleaseContent();
         return result_;
     } catch (...) {
         platform::LogCaughtException(L"MacMenuWindow::ShowModal");
     }
     open_ = false;
-    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+    if (window) ShowWindow(window, SW_HIDE);
     return 0;
 }
 
-void MacMenuWindow::ReleaseContent() {
-    contentSurface_ = nullptr;
-    contentBrush_ = nullptr;
-    surfaceWidth_ = surfaceHeight_ = 0;
-    if (contentSprite_) contentSprite_.Brush(nullptr);
-}
+void MacMenuWindow::ReleaseContent() { content.Clear(); }
 
 void MacMenuWindow::Redraw() {
-    if (!host_ || !graphics_ || !contentSprite_) return;
+    if (!host_ || !graphics_ || !content.sprite) return;
     try {
         const int width = std::max(static_cast<int>(std::lround(menuWidth_ * scale_)), 16);
         const int height = std::max(static_cast<int>(std::lround(menuHeight_ * scale_)), 16);
-        if (!contentSurface_ || width != surfaceWidth_ || height != surfaceHeight_) {
-            contentSurface_ = host_->CreateDrawingSurface(width, height);
-            if (!contentSurface_) return;
-            contentBrush_ = host_->compositor.CreateSurfaceBrush(contentSurface_);
-            contentBrush_.Stretch(comp::CompositionStretch::Fill);
-            contentSprite_.Brush(contentBrush_);
-            surfaceWidth_ = width;
-            surfaceHeight_ = height;
-        }
-        host_->Paint(contentSurface_,
+        if (content.Fit(*host_, width, height) == SurfaceFit::Failed) return;
+        host_->Paint(content.surface,
                      [&](ID2D1DeviceContext* context) { PaintItems(context, static_cast<float>(width)); });
         const float margin = kMenuMarginDip * scale_;
-        contentSprite_.Offset({margin, margin, 0.0f});
-        contentSprite_.Size({static_cast<float>(width), static_cast<float>(height)});
+        content.sprite.Offset({margin, margin, 0.0f});
+        content.sprite.Size({static_cast<float>(width), static_cast<float>(height)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"MacMenuWindow::Redraw winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -219,7 +203,7 @@ void MacMenuWindow::PaintItems(ID2D1DeviceContext* context, float surfaceWidth) 
     IDWriteFactory* factory = graphics_ ? graphics_->dwriteFactory.Get() : nullptr;
     const float s = scale_;
     const float w = surfaceWidth;
-    const bool dark = glass_.dark;
+    const bool dark = glass.dark;
     context->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
 
     ComPtr<IDWriteTextFormat> label =
@@ -310,9 +294,9 @@ int MacMenuWindow::HitTestItem(float x, float y) const {
 void MacMenuWindow::Close(int result) {
     result_ = result;
     open_ = false;
-    if (hwnd_) {
-        KillTimer(hwnd_, kGraceTimer);
-        PostMessageW(hwnd_, WM_NULL, 0, 0);
+    if (window) {
+        KillTimer(window, kGraceTimer);
+        PostMessageW(window, WM_NULL, 0, 0);
     }
 }
 
@@ -330,38 +314,37 @@ void MacMenuWindow::OnDeactivated() {
     }
     // Too early to tell; look again once the grace time is over, so a menu
     // that really lost the foreground does not wait for a click to close.
-    SetTimer(hwnd_, kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
+    SetTimer(window, kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
 }
 
 void MacMenuWindow::OnGraceTimer() {
-    KillTimer(hwnd_, kGraceTimer);
+    KillTimer(window, kGraceTimer);
     if (!open_) return;
     const ULONGLONG elapsed = system.tickCount() - showTime_;
     if (elapsed < kActivationGraceMs) {
-        SetTimer(hwnd_, kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
+        SetTimer(window, kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
         return;
     }
-    if (system.foregroundWindow() != hwnd_) Close(0);
+    if (system.foregroundWindow() != window) Close(0);
 }
 
 // A failed message closes the menu as a dismissal, so its loop never waits on
 // a menu that can no longer answer.
 const platform::WindowBinding<MacMenuWindow> MacMenuWindow::kWindowBinding{
-    L"MacMenuWindow::HandleMessage", &MacMenuWindow::hwnd_, platform::MessageHandler<&MacMenuWindow::HandleMessage>,
+    L"MacMenuWindow::HandleMessage", &MacMenuWindow::window, platform::MessageHandler<&MacMenuWindow::HandleMessage>,
     [](MacMenuWindow& menu, HWND, UINT, WPARAM, LPARAM) -> LRESULT {
         menu.Close(0);
         return 0;
     }};
 
 LRESULT MacMenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = hwnd_;
+    HWND hwnd = window;
     auto menuPoint = [&](float& x, float& y) {
         x = static_cast<float>(GET_X_LPARAM(lParam)) / scale_ - kMenuMarginDip;
         y = static_cast<float>(GET_Y_LPARAM(lParam)) / scale_ - kMenuMarginDip;
     };
     switch (message) {
         case WM_NCDESTROY:
-            hwnd_ = nullptr;
             open_ = false;
             break;
         case WM_ACTIVATE:

@@ -12,13 +12,15 @@
 #include "config/DockConfig.h"
 #include "platform/WindowBase.h"
 #include "render/CompositionHost.h"
-#include "render/GlassLayer.h"
+#include "render/GlassWindow.h"
 #include "render/GraphicsDevice.h"
 #include "render/MacMenuItem.h"
 #include "render/MacMenuLayout.h"
 
-class MacMenuWindow {
+// The window, its tree and content are the menu's own: the part is a private base.
+class MacMenuWindow : private GlassWindow {
 public:
+    using GlassWindow::WindowDestroyed;
     // The system services the menu's timing depends on; tests replace them.
     struct System {
         std::function<ULONGLONG()> tickCount = [] { return GetTickCount64(); };
@@ -37,9 +39,9 @@ public:
     // or target, or on any error. Reads only theme and glassOpacity of config.
     int ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& rows, const DockConfig& config, float scale);
 
-    HWND Window() const { return hwnd_; }
-    const comp::DesktopWindowTarget& Target() const { return target_; }
-    const GlassLayer& Glass() const { return glass_; }
+    HWND Window() const { return window; }
+    const comp::DesktopWindowTarget& Target() const { return target; }
+    const GlassLayer& Glass() const { return glass; }
     bool IsOpen() const { return open_; }
     int HoverIndex() const { return hover_; }
     float MenuWidth() const { return menuWidth_; }
@@ -65,15 +67,6 @@ private:
     HINSTANCE instance_ = nullptr;
     GraphicsDevice* graphics_ = nullptr;
     CompositionHost* host_ = nullptr;
-    HWND hwnd_ = nullptr;
-    comp::DesktopWindowTarget target_;
-    comp::ContainerVisual root_;
-    GlassLayer glass_;
-    comp::SpriteVisual contentSprite_;
-    comp::CompositionDrawingSurface contentSurface_;
-    comp::CompositionSurfaceBrush contentBrush_;
-    int surfaceWidth_ = 0;
-    int surfaceHeight_ = 0;
     std::vector<MacMenuItem> rows_;
     std::vector<float> rowTops_;
     std::vector<float> rowHeights_;

@@ -5,7 +5,6 @@
 
 #include "platform/Log.h"
 #include "config/PathText.h"
-#include "render/GlassWindowTree.h"
 #include "render/CompositionHost.h"
 #include "render/GraphicsDevice.h"
 #include "render/raster/Blend.h"
@@ -102,22 +101,21 @@ void TopBarWindow::Layout() {
 // ---- drawing ----
 
 void TopBarWindow::Redraw() {
-    if (!host || !device || !content || !showTopBar) return;
+    if (!host || !device || !content.sprite || !showTopBar) return;
     // Until the device has drawn once the bar shows its glass alone; the dock
     // asks again when the device is ready, rather than this thread waiting.
     if (host->graphicsDevice && host->graphicsDevice.Warming()) return;
     try {
         const int w = std::max(64, static_cast<int>(std::round(scale * barWidthDip)));
         const int h = TopBarHeightPixels(scale);
-        const SurfaceFit fit =
-            FitContentSurface(*host, content, w, h, surface, surfaceBrush, surfaceWidth, surfaceHeight);
+        const SurfaceFit fit = content.Fit(*host, w, h);
         if (fit == SurfaceFit::Failed) return;
         const bool whole = fit == SurfaceFit::MadeAnew;
         if (device->dwriteFactory && device->d2dFactory && PaintChangedPieces(whole) && !contentShown) {
             contentShown = true;
             LogMessage(L"TopBar content painted");
         }
-        content.Size({static_cast<float>(w), static_cast<float>(h)});
+        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"TopBarWindow::Redraw winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -139,18 +137,18 @@ BarPiece TopBarWindow::PieceFor(const TopBarItem& item, const std::wstring& look
     BarPiece piece;
     piece.box.x = static_cast<int>(std::floor(L)) - pad;
     piece.box.width = static_cast<int>(std::ceil(R)) + pad - piece.box.x;
-    piece.box.height = surfaceHeight;
+    piece.box.height = content.height;
     // Where the item falls within its pixels decides them as much as what it shows.
     piece.key = L"bar|" + std::to_wstring(item.id) + L"|" + std::to_wstring(std::bit_cast<uint32_t>(L)) + L"|" +
                 std::to_wstring(std::bit_cast<uint32_t>(R)) + L"|" + std::to_wstring(std::bit_cast<uint32_t>(scale)) +
-                L"|" + std::to_wstring(piece.box.x) + L"|" + std::to_wstring(surfaceHeight) +
+                L"|" + std::to_wstring(piece.box.x) + L"|" + std::to_wstring(content.height) +
                 (glass.dark ? L"|d|" : L"|l|") + (item.id == hoveredItemId || item.id == activeItemId ? L"h|" : L"-|") +
                 look;
     return piece;
 }
 
 void TopBarWindow::PaintClockAhead() {
-    if (!system.nextClockText || !host || !device || !surface || shownPieces.empty()) return;
+    if (!system.nextClockText || !host || !device || !content.surface || shownPieces.empty()) return;
     std::wstring next = system.nextClockText();
     // A text of another length moves the items: nothing painted now would be used.
     if (next == status.clockText || next == clockPaintedAhead || next.size() != status.clockText.size()) return;
@@ -201,10 +199,10 @@ std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
 }
 
 bool TopBarWindow::PaintChangedPieces(bool whole) {
-    const raster::Rect all = {0, 0, surfaceWidth, surfaceHeight};
+    const raster::Rect all = {0, 0, content.width, content.height};
     std::vector<BarPiece> next = PiecesNow();
-    if (picture.Width() != surfaceWidth || picture.Height() != surfaceHeight) {
-        picture.Reset(surfaceWidth, surfaceHeight);
+    if (picture.Width() != content.width || picture.Height() != content.height) {
+        picture.Reset(content.width, content.height);
         whole = true;
     }
     const std::vector<raster::Rect> areas =
@@ -227,7 +225,7 @@ bool TopBarWindow::PaintChangedPieces(bool whole) {
     }
     for (const raster::Rect& area : areas) {
         const RECT rect = {area.x, area.y, area.Right(), area.Bottom()};
-        const HRESULT hr = whole ? surface.SetPixels(picture) : surface.SetPixelsIn(picture, rect);
+        const HRESULT hr = whole ? content.surface.SetPixels(picture) : content.surface.SetPixelsIn(picture, rect);
         if (FAILED(hr)) {
             host->ReportDrawFailure(hr);
             return false;
@@ -248,7 +246,7 @@ void TopBarWindow::DrawItemText(ID2D1DeviceContext* context, const std::wstring&
     if (label.empty() || !format) return;
     const bool dark = glass.dark;
     const float s = scale;
-    const float h = static_cast<float>(surfaceHeight);
+    const float h = static_cast<float>(content.height);
     ComPtr<ID2D1SolidColorBrush> deep, emboss, text;
     const BarPaletteColors colors = BarPaletteColorsFor(dark);
     context->CreateSolidColorBrush(colors.deepShadow, &deep);
@@ -275,7 +273,7 @@ void TopBarWindow::PaintPiece(ID2D1DeviceContext* context, const TopBarItem& ite
     pass.s = scale;
     pass.e = (pass.dark ? 1.0f : 0.9f) * scale;
     pass.d = 1.8f * scale;
-    pass.h = static_cast<float>(surfaceHeight);
+    pass.h = static_cast<float>(content.height);
     pass.cy = pass.h / 2.0f;
     pass.clockText = clockText ? clockText : &status.clockText;
     pass.factory = device->d2dFactory.Get();

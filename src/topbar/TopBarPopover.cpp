@@ -5,7 +5,6 @@
 
 #include "platform/Log.h"
 #include "render/CompositionHost.h"
-#include "render/GlassWindowTree.h"
 #include "render/GraphicsDevice.h"
 #include "render/raster/Blend.h"
 #include "topbar/PopoverPlacement.h"
@@ -88,10 +87,7 @@ void TopBarPopover::Hide() {
         KillTimer(window, kGraceTimer);
         ShowWindow(window, SW_HIDE);
     }
-    surface = nullptr;
-    surfaceBrush = nullptr;
-    surfaceWidth = surfaceHeight = 0;
-    if (content) content.Brush(nullptr);
+    content.Clear();
     if (callbacks.onHidden) callbacks.onHidden();
 }
 
@@ -140,13 +136,11 @@ void TopBarPopover::BuildTree() {
     // root would double the shadow and leak the first.
     if (target) return;
     try {
-        BuildGlassWindowTree(*host, window, 9.0f, GlassStyle::Popup, target, root, glass, content);
+        GlassWindow::BuildTree(*host, 9.0f, GlassStyle::Popup);
     } catch (...) {
         // A half-built tree would count as built and keep the panel from
         // ever opening again: the next Show tries once more.
-        content = nullptr;
-        root = nullptr;
-        target = nullptr;
+        ReleaseTree();
         throw;
     }
 }
@@ -320,11 +314,11 @@ void TopBarPopover::PaintWithKeptTexts() {
         std::vector<PopoverTextRun> runs;
         textRuns = &runs;
         tickingRuns = &ticking;
-        const bool painted = host->Paint(surface, [&](ID2D1DeviceContext* context) { Paint(context, dark); });
+        const bool painted = host->Paint(content.surface, [&](ID2D1DeviceContext* context) { Paint(context, dark); });
         textRuns = nullptr;
         tickingRuns = nullptr;
         if (!painted) return;
-        frame = surface.Pixels();
+        frame = content.surface.Pixels();
         raster::Rect placed;
         if (!PlaceTextRuns(frame, runs, placed)) return;
         if (!key.empty()) {
@@ -339,27 +333,26 @@ void TopBarPopover::PaintWithKeptTexts() {
     // texts fall: the compositor redraws just that.
     HRESULT hr = S_OK;
     if (key.empty() || key != surfaceFrameKey) {
-        hr = surface.SetPixels(frame);
+        hr = content.surface.SetPixels(frame);
     } else if (!changed.IsEmpty()) {
-        hr = surface.SetPixelsIn(frame, RECT{changed.x, changed.y, changed.Right(), changed.Bottom()});
+        hr = content.surface.SetPixelsIn(frame, RECT{changed.x, changed.y, changed.Right(), changed.Bottom()});
     }
     surfaceFrameKey = SUCCEEDED(hr) ? key : std::wstring();
     if (FAILED(hr)) host->ReportDrawFailure(hr);
 }
 
 void TopBarPopover::Redraw() {
-    if (!host || !device || !content || kind == PopoverKind::None) return;
+    if (!host || !device || !content.sprite || kind == PopoverKind::None) return;
     try {
         hits.clear();
         const int w = std::max(PixelsOf(width, scale), 32);
         const int h = std::max(PixelsOf(height, scale), 32);
-        const SurfaceFit fit =
-            FitContentSurface(*host, content, w, h, surface, surfaceBrush, surfaceWidth, surfaceHeight);
+        const SurfaceFit fit = content.Fit(*host, w, h);
         if (fit == SurfaceFit::Failed) return;
         if (fit == SurfaceFit::MadeAnew) surfaceFrameKey.clear();
         if (device->d2dFactory && device->dwriteFactory) PaintWithKeptTexts();
-        content.Offset({kMarginDip * scale, kMarginDip * scale, 0.0f});
-        content.Size({static_cast<float>(w), static_cast<float>(h)});
+        content.sprite.Offset({kMarginDip * scale, kMarginDip * scale, 0.0f});
+        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"TopBarPopover::Redraw winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }

@@ -24,7 +24,7 @@
 #include "config/DockConfig.h"
 #include "platform/WindowBase.h"
 #include "render/HitItem.h"
-#include "render/GlassLayer.h"
+#include "render/GlassWindow.h"
 #include "render/GlassTheme.h"
 #include "render/comp/Compositor.h"
 #include "system/AudioDevices.h"
@@ -50,7 +50,7 @@ class CompositionHost;
 // The brushes and text formats of one paint, made by the painter.
 struct PopoverPalette;
 
-class TopBarPopover {
+class TopBarPopover : public GlassWindow {
 public:
     struct Callbacks {
         std::function<void()> onStatusChanged;
@@ -144,15 +144,6 @@ public:
     GraphicsDevice* device = nullptr;
     CompositionHost* host = nullptr;
     Callbacks callbacks;
-    HWND window = nullptr;
-    comp::DesktopWindowTarget target{nullptr};
-    comp::ContainerVisual root{nullptr};
-    GlassLayer glass;
-    comp::SpriteVisual content{nullptr};
-    comp::CompositionDrawingSurface surface{nullptr};
-    comp::CompositionSurfaceBrush surfaceBrush{nullptr};
-    int32_t surfaceWidth = 0;
-    int32_t surfaceHeight = 0;
     // The key of the kept frame the surface shows; empty for any other picture.
     std::wstring surfaceFrameKey;
     PopoverKind kind = PopoverKind::None;

@@ -290,9 +290,6 @@ LRESULT TopBarPopover::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     const float x = static_cast<float>(GET_X_LPARAM(lParam)) / scale - kMarginDip;
     const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / scale - kMarginDip;
     switch (message) {
-        case WM_NCDESTROY:
-            window = nullptr;
-            break;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) OnDeactivated();
             break;

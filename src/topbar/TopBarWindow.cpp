@@ -7,7 +7,6 @@
 #include "config/PathText.h"
 #include "platform/DetachedThread.h"
 #include "render/CompositionHost.h"
-#include "render/GlassWindowTree.h"
 #include "render/GraphicsDevice.h"
 #include "system/InputMethods.h"
 #include "system/tray/TrayFileIcon.h"
@@ -235,7 +234,7 @@ void TopBarWindow::CreateBarWindow() {
     window = created;
     if (!window || !host) return;
 
-    BuildGlassWindowTree(*host, window, kBarBlur, GlassStyle::TopBar, target, root, glass, content);
+    BuildTree(*host, kBarBlur, GlassStyle::TopBar);
     SetTimer(window, kStatusTimer, 1000, nullptr);
 }
 
@@ -380,9 +379,7 @@ void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
 
 void TopBarWindow::RecoverDevice() {
     if (!showTopBar || !window || !IsWindow(window)) return;
-    surface = nullptr;
-    surfaceBrush = nullptr;
-    surfaceWidth = surfaceHeight = 0;
+    content.Reset();
     glass.UpdateTint(config.theme, config.glassOpacity, scale);
     popover.UpdateConfig(config, scale);
     center.UpdateConfig(config, scale);
@@ -401,10 +398,5 @@ void TopBarWindow::Shutdown() {
         DestroyWindow(window);
         window = nullptr;
     }
-    target = nullptr;
-    root = nullptr;
-    content = nullptr;
-    surface = nullptr;
-    surfaceBrush = nullptr;
-    surfaceWidth = surfaceHeight = 0;
+    ReleaseTree();
 }

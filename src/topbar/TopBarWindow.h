@@ -27,7 +27,7 @@
 #include "platform/WindowBase.h"
 #include "notify/NotificationCenterWindow.h"
 #include "notify/NotificationStore.h"
-#include "render/GlassLayer.h"
+#include "render/GlassWindow.h"
 #include "render/GlassTheme.h"
 #include "render/comp/Compositor.h"
 #include "system/ForegroundApp.h"
@@ -87,7 +87,7 @@ bool IsLayoutRelevantChange(const vantreel::SystemStatusSnapshot& fresh, const v
 // max(24, rnd(32 * scale)) pixels.
 int TopBarHeightPixels(float scale);
 
-class TopBarWindow {
+class TopBarWindow : public GlassWindow {
 public:
     struct Callbacks {
         std::function<void()> onToggleAllApps;
@@ -209,15 +209,6 @@ public:
     TopBarPopover popover;
     NotificationStore store;
     NotificationCenterWindow center;
-    HWND window = nullptr;
-    comp::DesktopWindowTarget target{nullptr};
-    comp::ContainerVisual root{nullptr};
-    GlassLayer glass;
-    comp::SpriteVisual content{nullptr};
-    comp::CompositionDrawingSurface surface{nullptr};
-    comp::CompositionSurfaceBrush surfaceBrush{nullptr};
-    int32_t surfaceWidth = 0;
-    int32_t surfaceHeight = 0;
     HMONITOR monitor = nullptr;
     RECT monitorRect = {0, 0, 0, 0};
     float scale = 1.0f;

@@ -92,13 +92,13 @@ protected:
     // at their origins in the chrome's pixels).
     int UnderlinePixels() {
         const POINT o = apps.searchOriginPx;
-        return AccentPixels(apps.searchSurface, 45 - o.y, 222 - o.x, 300 - o.x);
+        return AccentPixels(apps.searchView.surface, 45 - o.y, 222 - o.x, 300 - o.x);
     }
     int CaretPixels() {
-        if (!apps.caretVisual.IsVisible()) return 0;
+        if (!apps.caretView.sprite.IsVisible()) return 0;
         const POINT o = apps.caretOriginPx;
         int count = 0;
-        for (int y = 30; y < 42; ++y) count += AccentPixels(apps.caretSurface, y - o.y, 0, apps.caretSurfacePx.cx);
+        for (int y = 30; y < 42; ++y) count += AccentPixels(apps.caretView.surface, y - o.y, 0, apps.caretView.width);
         return count;
     }
 

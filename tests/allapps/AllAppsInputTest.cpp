@@ -261,22 +261,22 @@ TEST_F(LauncherInputTest, TheCaretStopsBlinkingShownAfterTheTimeoutUntilAKey) {
     Open(FilterFixture());
     Send(WM_SETFOCUS);
     Send(WM_TIMER, 1);
-    EXPECT_FALSE(apps.caretVisual.IsVisible()) << "a blink";
+    EXPECT_FALSE(apps.caretView.sprite.IsVisible()) << "a blink";
     now += 5000;
     Send(WM_TIMER, 1);
     Send(WM_TIMER, 1);
-    EXPECT_TRUE(apps.caretVisual.IsVisible()) << "past the timeout the caret stays shown";
+    EXPECT_TRUE(apps.caretView.sprite.IsVisible()) << "past the timeout the caret stays shown";
     EXPECT_FALSE(KillTimer(apps.Window(), 1)) << "and no timer runs";
     Send(WM_KEYDOWN, VK_SHIFT);
     Send(WM_TIMER, 1);
-    EXPECT_FALSE(apps.caretVisual.IsVisible()) << "a key restarts the blink";
+    EXPECT_FALSE(apps.caretView.sprite.IsVisible()) << "a key restarts the blink";
     EXPECT_TRUE(KillTimer(apps.Window(), 1));
 
     apps.caretTiming = [] { return CaretTiming{CaretTiming::kNoBlink, 5000}; };
     Toggle();
     Toggle();
     Send(WM_SETFOCUS);
-    EXPECT_TRUE(apps.caretVisual.IsVisible());
+    EXPECT_TRUE(apps.caretView.sprite.IsVisible());
     EXPECT_FALSE(KillTimer(apps.Window(), 1)) << "a system that does not blink carets";
 }
 

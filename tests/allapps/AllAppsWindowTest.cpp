@@ -201,7 +201,7 @@ TEST_F(LauncherWindowTest, ChromePixelsInTheDarkTheme) {
     Deliver(list);
     Toggle();
     ASSERT_TRUE(apps.glass.dark);
-    const comp::CompositionDrawingSurface chrome = apps.chromeSurface;
+    const comp::CompositionDrawingSurface chrome = apps.chromeView.surface;
     ASSERT_TRUE(chrome);
     const uint32_t accent = chrome.Pixels().At(141, 65);
     EXPECT_NEAR(static_cast<int>(accent >> 24), 235, 2) << "tab 全部 is selected";
@@ -220,23 +220,23 @@ TEST_F(LauncherWindowTest, ChromePixelsInTheDarkTheme) {
 
     EXPECT_EQ(apps.pageCount, 3);
     apps.GoToPage(1, 1);
-    EXPECT_TRUE(apps.pageDotsVisual.IsVisible());
+    EXPECT_TRUE(apps.pageDotsView.sprite.IsVisible());
     // Three dots 14 px apart, centred on the 260-px strip.
-    EXPECT_EQ(AlphaAt(apps.pageDotsSurface, 130, 9), 245) << "the current page";
-    EXPECT_EQ(AlphaAt(apps.pageDotsSurface, 116, 9), 82);
-    EXPECT_EQ(AlphaAt(apps.pageDotsSurface, 144, 9), 82);
-    EXPECT_TRUE(apps.indexBarVisual.IsVisible());
+    EXPECT_EQ(AlphaAt(apps.pageDotsView.surface, 130, 9), 245) << "the current page";
+    EXPECT_EQ(AlphaAt(apps.pageDotsView.surface, 116, 9), 82);
+    EXPECT_EQ(AlphaAt(apps.pageDotsView.surface, 144, 9), 82);
+    EXPECT_TRUE(apps.indexBarView.sprite.IsVisible());
 
     apps.searchText = L"zulu";
     apps.RefreshAll();
-    EXPECT_FALSE(apps.pageDotsVisual.IsVisible()) << "one page";
-    EXPECT_TRUE(apps.indexBarVisual.IsVisible());
+    EXPECT_FALSE(apps.pageDotsView.sprite.IsVisible()) << "one page";
+    EXPECT_TRUE(apps.indexBarView.sprite.IsVisible());
 
     apps.searchText = L"no such app";
     apps.RefreshAll();
-    EXPECT_FALSE(apps.indexBarVisual.IsVisible()) << "one letter";
-    ASSERT_TRUE(apps.emptyVisual.IsVisible());
-    EXPECT_GT(CoveredPixels(apps.emptySurface, 200, 0, 580, apps.emptySurfacePx.cy), 20) << "未找到匹配的应用";
+    EXPECT_FALSE(apps.indexBarView.sprite.IsVisible()) << "one letter";
+    ASSERT_TRUE(apps.emptyView.sprite.IsVisible());
+    EXPECT_GT(CoveredPixels(apps.emptyView.surface, 200, 0, 580, apps.emptyView.height), 20) << "未找到匹配的应用";
     EXPECT_EQ(CoveredPixels(chrome, 200, 300, 580, 330), 0) << "the chrome stays as it was";
 }
 

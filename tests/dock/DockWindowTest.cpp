@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(dock_.Initialize(GetModuleHandleW(nullptr), false));
         // The bar's content comes once the device has drawn for the first time.
         ULONGLONG end = GetTickCount64() + 30000;
-        while (!(AllIconsShown(dock_) && dock_.TopBar().surface) && GetTickCount64() < end) PumpFor(50);
+        while (!(AllIconsShown(dock_) && dock_.TopBar().content.surface) && GetTickCount64() < end) PumpFor(50);
         PumpFor(100);
         TickToRest(dock_);
         dock_.Composition().compositor.Commit();
@@ -116,13 +116,13 @@ TEST_F(InProcessDock, RecoversFromALostDevice) {
     for (const auto& visual : dock_.ItemVisuals()) {
         if (visual.icon) before.push_back(visual.icon.Brush());
     }
-    const comp::CompositionDrawingSurface barSurface = dock_.TopBar().surface;
+    const comp::CompositionDrawingSurface barSurface = dock_.TopBar().content.surface;
     ASSERT_TRUE(barSurface);
     dock_.Composition().ReportDrawFailure(static_cast<HRESULT>(0x887A0005));  // device removed
     dock_.Tick(1.0f / 60.0f);
     EXPECT_FALSE(dock_.Composition().deviceLost.load()) << "the tick took the flag";
-    EXPECT_FALSE(dock_.TopBar().surface == barSurface) << "the bar draws on a new surface";
-    EXPECT_GT(dock_.TopBar().surface.Pixels().At(24, 16) >> 24, 0u) << "the bar's logo is back";
+    EXPECT_FALSE(dock_.TopBar().content.surface == barSurface) << "the bar draws on a new surface";
+    EXPECT_GT(dock_.TopBar().content.surface.Pixels().At(24, 16) >> 24, 0u) << "the bar's logo is back";
     size_t i = 0;
     size_t redrawn = 0;
     for (const auto& visual : dock_.ItemVisuals()) {

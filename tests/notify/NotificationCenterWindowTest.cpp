@@ -95,22 +95,22 @@ TEST_F(CenterTest, EmptyStateRingAndDoNotDisturbCrescent) {
     GetWindowRect(center.panel.window, &rect);
     EXPECT_EQ(rect.right - rect.left, 376);
     EXPECT_EQ(rect.bottom - rect.top, 260);
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.surface, 174, 71), {20, 20, 20, 20}, 2));
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 174, 71), {20, 20, 20, 20}, 2));
 
     center.UpdateItems({}, true);
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.surface, 174, 71), {43, 17, 17, 46}, 3));
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 174, 71), {43, 17, 17, 46}, 3));
     center.HideCenter();
     config.theme = kGlassThemeLight;
     Show({});
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.surface, 174, 71), {0, 0, 0, 13}, 2)) << "light from the first frame on";
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 174, 71), {0, 0, 0, 13}, 2)) << "light from the first frame on";
     config.theme = kGlassThemeDark;
     center.HideCenter();
     Show({});
     center.UpdateItems({}, true);
-    Bgra crescent = SurfacePixel(center.panel.surface, 166, 94);
+    Bgra crescent = SurfacePixel(center.panel.content.surface, 166, 94);
     EXPECT_GE(crescent.r, 245);
     EXPECT_GE(crescent.g, 245);
-    Bgra bite = SurfacePixel(center.panel.surface, 177, 92);
+    Bgra bite = SurfacePixel(center.panel.content.surface, 177, 92);
     EXPECT_GT(bite.b, bite.g + 100) << "the accent shows through the bite";
     EXPECT_EQ(center.panel.hits.size(), 3u) << "do-not-disturb and the two footer buttons";
 }
@@ -131,7 +131,7 @@ TEST_F(CenterTest, LetterTileFromTheStoreAndOneIconLoadPerExecutable) {
     ASSERT_EQ(store.items[0].appName, L"Notes");
 
     Show(store.items);
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.surface, 27, 77), {113, 61, 206, 245}, 3));
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 27, 77), {113, 61, 206, 245}, 3));
     EXPECT_EQ(iconLoads, 0) << "no executable, no icon lookup";
 
     wchar_t module[MAX_PATH] = {};
@@ -140,12 +140,12 @@ TEST_F(CenterTest, LetterTileFromTheStoreAndOneIconLoadPerExecutable) {
     NotificationItem app = Item(2, L"Vantreel");
     app.exePath = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"vantreel.exe";
     center.UpdateItems({app}, false);
-    Bgra icon = SurfacePixel(center.panel.surface, 37, 77);
+    Bgra icon = SurfacePixel(center.panel.content.surface, 37, 77);
     center.UpdateItems({app}, false);
     center.UpdateItems({app}, false);
     EXPECT_EQ(iconLoads, 1);
     EXPECT_EQ(center.iconPixels.begin()->second.size(), 4096u) << "the program's own icon";
-    Bgra tile = SurfacePixel(center.panel.surface, 27, 77);
+    Bgra tile = SurfacePixel(center.panel.content.surface, 27, 77);
     EXPECT_FALSE(Near(tile, {113, 61, 206, 245}, 10)) << "an icon, not a letter tile";
     EXPECT_GT(icon.a, 0);
 }
@@ -223,7 +223,7 @@ TEST_F(CenterTest, KeptPixelsMatchAWholePaint) {
         // The frame put together from kept pixels against the same state painted in one go.
         auto matches = [&](const char* step) {
             SCOPED_TRACE(step);
-            const raster::Image kept = center.panel.surface.Pixels();
+            const raster::Image kept = center.panel.content.surface.Pixels();
             comp::CompositionDrawingSurface whole = host.CreateDrawingSurface(kept.Width(), kept.Height());
             ASSERT_TRUE(host.Paint(whole, [&](ID2D1DeviceContext* context) { center.panel.PaintCenter(context, fixed); }));
             const raster::Image& painted = whole.Pixels();
@@ -279,7 +279,7 @@ TEST_F(CenterTest, ALongBodyStaysInsideItsBox) {
             center.HideCenter(), center.HideBanners();
             banner ? center.ShowBanners({item}, nullptr, config, scale)
                    : center.ShowCenter(nullptr, config, scale, {item}, false);
-            return (banner ? center.banners.surface : center.panel.surface).Pixels();
+            return (banner ? center.banners.content.surface : center.panel.content.surface).Pixels();
         };
         const raster::Image longer = shown(fiveLines), shorter = shown(oneLine);
         const int below = static_cast<int>((banner ? 76.0f : 54.0f + 78.0f) * scale) + 1;  // whole pixels at both scales

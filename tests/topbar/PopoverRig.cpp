@@ -254,6 +254,7 @@ void PopoverRig::SetUp() {
 void PopoverRig::TearDown() {
     popover.Hide();
     if (popover.window) DestroyWindow(popover.window);
+    EXPECT_FALSE(popover.window || popover.target || popover.content.sprite) << "the window's tree goes with it";
     Pump();
     if (endpoint) endpoint->Release();
     StopCompositor();

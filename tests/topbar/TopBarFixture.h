@@ -87,7 +87,7 @@ protected:
     }
 
     std::vector<uint32_t> Ink() const {  // the bar's pixels as drawn now
-        return {bar.surface.Pixels().Data(), bar.surface.Pixels().Data() + bar.surfaceWidth * bar.surfaceHeight};
+        return {bar.content.surface.Pixels().Data(), bar.content.surface.Pixels().Data() + bar.content.width * bar.content.height};
     }
     MacMenuWindow menu;
     TopBarWindow bar;

@@ -518,11 +518,11 @@ TEST_F(TopBarInputTest, TheWheelStepsTheVolumeOverTheSpeakerOnly) {
 
 TEST_F(TopBarInputTest, HoverRedrawsOncePerItemChangeAndLeaveClearsIt) {
     Apply();
-    const int cy = bar.surfaceHeight / 2;
+    const int cy = bar.content.height / 2;
     auto highlightAt = [&](int32_t id) {
-        return static_cast<int>(raster::AlphaOf(bar.surface.Pixels().At(static_cast<int>(Item(id)->left) + 3, cy)));
+        return static_cast<int>(raster::AlphaOf(bar.content.surface.Pixels().At(static_cast<int>(Item(id)->left) + 3, cy)));
     };
-    auto blank = [&] { bar.surface.SetPixels(raster::Image(bar.surfaceWidth, bar.surfaceHeight)); };
+    auto blank = [&] { bar.content.surface.SetPixels(raster::Image(bar.content.width, bar.content.height)); };
     Send(WM_MOUSEMOVE, ItemPixel(kTopBarSound));
     EXPECT_EQ(bar.hoveredItemId, kTopBarSound);
     EXPECT_TRUE(bar.trackingMouse);

@@ -66,8 +66,8 @@ TEST_F(PopoverTest, EveryKindOpensUnderItsAnchorWithItsSizeAndReads) {
         EXPECT_EQ(rect.right, c.window.right);
         EXPECT_EQ(rect.bottom, c.window.bottom);
         EXPECT_TRUE(IsWindowVisible(popover.window));
-        EXPECT_EQ(popover.surfaceWidth, c.surfaceWidth);
-        EXPECT_EQ(popover.surfaceHeight, c.surfaceHeight);
+        EXPECT_EQ(popover.content.width, c.surfaceWidth);
+        EXPECT_EQ(popover.content.height, c.surfaceHeight);
         EXPECT_EQ(Count(L"hidden"), 0u) << "switching in place does not hide";
     }
 
@@ -79,8 +79,8 @@ TEST_F(PopoverTest, EveryKindOpensUnderItsAnchorWithItsSizeAndReads) {
     EXPECT_EQ(rect.top, 33);
     EXPECT_EQ(rect.right - rect.left, 498);
     EXPECT_EQ(rect.bottom - rect.top, 450);
-    EXPECT_EQ(popover.surfaceWidth, 456);
-    EXPECT_EQ(popover.surfaceHeight, 408);
+    EXPECT_EQ(popover.content.width, 456);
+    EXPECT_EQ(popover.content.height, 408);
 
     // Near the right edge the panel stays 8 px inside the monitor.
     Open(PopoverKind::Battery, 1.0f, {1915, 36});
@@ -93,7 +93,7 @@ TEST_F(PopoverTest, HidingShowingTimersAndEscape) {
     EXPECT_FALSE(popover.visible);
     EXPECT_EQ(popover.kind, PopoverKind::None);
     EXPECT_FALSE(IsWindowVisible(popover.window));
-    EXPECT_FALSE(popover.surface) << "the hidden panel keeps no pixels";
+    EXPECT_FALSE(popover.content.surface) << "the hidden panel keeps no pixels";
     popover.Hide();
     EXPECT_EQ(Count(L"hidden"), 1u) << "hiding a hidden panel reports nothing";
 
@@ -138,8 +138,8 @@ LRESULT CALLBACK WatchShowing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         !IsWindowVisible(hwnd)) {
         ++gShowing->shows;
         gShowing->framePending = gShowingPopover->host->compositor.CommitPending();
-        gShowing->contentHasBrush = static_cast<bool>(gShowingPopover->content.Brush());
-        gShowing->surfaceWidth = gShowingPopover->surfaceWidth;
+        gShowing->contentHasBrush = static_cast<bool>(gShowingPopover->content.sprite.Brush());
+        gShowing->surfaceWidth = gShowingPopover->content.width;
     }
     return CallWindowProcW(gPopoverProc, hwnd, message, wParam, lParam);
 }
@@ -269,11 +269,11 @@ TEST_F(PopoverTest, SlowReadsFillThePanelInWhenTheyAnswer) {
     };
     Open(PopoverKind::Bluetooth);
     EXPECT_TRUE(popover.bluetooth.devices.empty()) << "shown while the radio has not answered";
-    const int32_t before = popover.surfaceHeight;
+    const int32_t before = popover.content.height;
     SetEvent(radio);
     for (int i = 0; i < 400 && popover.bluetooth.devices.empty(); ++i) Pump(10);
     EXPECT_EQ(popover.bluetooth.devices.size(), 2u);
-    EXPECT_EQ(popover.surfaceHeight, before + 34) << "resized for its second row";
+    EXPECT_EQ(popover.content.height, before + 34) << "resized for its second row";
 
     // An answer that comes once the panel has closed counts for its kind.
     ResetEvent(radio);
@@ -510,7 +510,7 @@ TEST_F(PopoverTest, ReopenedBatteryAndTrayAppsShowNoEarlierStateAndActOnNoDepart
     std::function<void()> lateReads;  // reopened, the reads come late: when the test runs them
     popover.services.startWorker = [&](std::function<void()> body) { lateReads = std::move(body); };
     Open(PopoverKind::Battery);
-    EXPECT_LT(SurfacePixel(popover.surface, 20, 55).g, 100) << "no green bar of the charging read before";
+    EXPECT_LT(SurfacePixel(popover.content.surface, 20, 55).g, 100) << "no green bar of the charging read before";
     Open(PopoverKind::TrayApps);
     EXPECT_EQ(std::ranges::count_if(popover.hits, [](const HitItem& h) { return h.id > 700; }), 0) << "no rows read before";
     lateReads();

@@ -128,22 +128,22 @@ TEST_F(TopBarWindowTest, PaintsTextBatteryAndBadgesInBothThemes) {
     Apply(2.0f);
     const TopBarItem* battery = Item(kTopBarBattery);
     ASSERT_NE(battery, nullptr);
-    const int cy = bar.surfaceHeight / 2;
+    const int cy = bar.content.height / 2;
     const int x0 = static_cast<int>(battery->left * 2.0f) + 12;
     const int x1 = x0 + 36;
     // The terminal is drawn in the text colour; the fill 2 px inside the body.
-    ExpectPixel(SurfacePixel(bar.surface, x1 + 3, cy), 255, 255, 255, 255, "text on a dark bar");
-    ExpectPixel(SurfacePixel(bar.surface, x0 + 5, cy), 61, 73, 233, 245, "alert at 20 %");
+    ExpectPixel(SurfacePixel(bar.content.surface, x1 + 3, cy), 255, 255, 255, 255, "text on a dark bar");
+    ExpectPixel(SurfacePixel(bar.content.surface, x0 + 5, cy), 61, 73, 233, 245, "alert at 20 %");
     bar.status.batteryPercent = 21;
     bar.Redraw();
-    ExpectPixel(SurfacePixel(bar.surface, x0 + 5, cy), 255, 255, 255, 255, "text at 21 %");
+    ExpectPixel(SurfacePixel(bar.content.surface, x0 + 5, cy), 255, 255, 255, 255, "text at 21 %");
     bar.status.acOnline = true;
     bar.Redraw();
-    ExpectPixel(SurfacePixel(bar.surface, x0 + 5, cy), 113, 206, 44, 245, "charging on AC");
+    ExpectPixel(SurfacePixel(bar.content.surface, x0 + 5, cy), 113, 206, 44, 245, "charging on AC");
 
     config.theme = 2;
     Apply(2.0f);
-    ExpectPixel(SurfacePixel(bar.surface, x1 + 3, cy), 18, 10, 8, 252, "text on a light bar");
+    ExpectPixel(SurfacePixel(bar.content.surface, x1 + 3, cy), 18, 10, 8, 252, "text on a light bar");
     const std::vector<uint32_t> before = Ink();
     status.clockText = L"12月9日 周二  07:13";  // the same length: no relayout
     SendMessageW(bar.Window(), WM_TIMER, 1, 0);
@@ -157,8 +157,8 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     tray[0].exePath = tray[0].key;
     config.topBarOriginalTrayIcons = true;
     Apply(2.0f);
-    const comp::CompositionDrawingSurface first = bar.surface;
-    const int cy = bar.surfaceHeight / 2;
+    const comp::CompositionDrawingSurface first = bar.content.surface;
+    const int cy = bar.content.height / 2;
     auto centre = [&](int32_t id) {
         const TopBarItem* item = Item(id);
         return item ? static_cast<int>((item->left + item->right)) : -1;  // (L + R) / 2 at scale 2
@@ -170,8 +170,8 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     bar.hoveredItemId = bar.activeItemId = kTopBarSound;
     bar.Redraw();
     const int hx = static_cast<int>(sound->left * 2.0f) + 5;
-    EXPECT_NEAR(SurfacePixel(bar.surface, hx, cy).a, 51, 2) << "highlight fill drawn once";
-    EXPECT_TRUE(bar.surface == first) << "the surface is kept while its size holds";
+    EXPECT_NEAR(SurfacePixel(bar.content.surface, hx, cy).a, 51, 2) << "highlight fill drawn once";
+    EXPECT_TRUE(bar.content.surface == first) << "the surface is kept while its size holds";
     bar.hoveredItemId = bar.activeItemId = 0;
 
     // The unread dot, or under do-not-disturb the slash and nothing red.
@@ -179,8 +179,8 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     auto reddest = [&] {
         int best = 0;
         for (int x = bell - 28; x <= bell + 28; ++x) {
-            for (int y = 0; y < bar.surfaceHeight; ++y) {
-                Bgra p = SurfacePixel(bar.surface, x, y);
+            for (int y = 0; y < bar.content.height; ++y) {
+                Bgra p = SurfacePixel(bar.content.surface, x, y);
                 if (p.r > 150 && p.g < 110) best = std::max(best, p.r);
             }
         }
@@ -197,26 +197,26 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
 
     // The chevron points right while the icons show, left while collapsed.
     const int toggle = centre(kTopBarTrayToggle);
-    EXPECT_GT(SurfacePixel(bar.surface, toggle + 3, cy).a, 150);
-    EXPECT_LT(SurfacePixel(bar.surface, toggle - 3, cy).a, 60);
+    EXPECT_GT(SurfacePixel(bar.content.surface, toggle + 3, cy).a, 150);
+    EXPECT_LT(SurfacePixel(bar.content.surface, toggle - 3, cy).a, 60);
     bar.trayCollapsed = true;
     bar.Layout();
     bar.Redraw();
     const int collapsed = centre(kTopBarTrayToggle);
-    EXPECT_GT(SurfacePixel(bar.surface, collapsed - 3, cy).a, 150);
-    EXPECT_LT(SurfacePixel(bar.surface, collapsed + 3, cy).a, 60);
+    EXPECT_GT(SurfacePixel(bar.content.surface, collapsed - 3, cy).a, 150);
+    EXPECT_LT(SurfacePixel(bar.content.surface, collapsed + 3, cy).a, 60);
     bar.trayCollapsed = false;
     bar.Layout();
     bar.Redraw();
 
     // Original pixels, then grey templates kept per theme.
     const int icon = centre(kTopBarTrayIconBase);
-    Bgra original = SurfacePixel(bar.surface, icon, cy);
+    Bgra original = SurfacePixel(bar.content.surface, icon, cy);
     EXPECT_EQ(original.r, 255);
     EXPECT_EQ(original.g, 0);
     config.topBarOriginalTrayIcons = false;
     Apply(2.0f);
-    Bgra templ = SurfacePixel(bar.surface, icon, cy);
+    Bgra templ = SurfacePixel(bar.content.surface, icon, cy);
     EXPECT_NEAR(templ.r, templ.g, 3) << "a grey template";
     config.theme = 2;
     Apply(2.0f);
@@ -233,11 +233,11 @@ TEST_F(TopBarWindowTest, ALostDeviceAtDrawingIsReportedAndRecovered) {
     ASSERT_TRUE(host.TakeDeviceLost());
     ASSERT_TRUE(graphics.Create());
     host.SetRenderingDevice(graphics);
-    const comp::CompositionDrawingSurface before = bar.surface;
+    const comp::CompositionDrawingSurface before = bar.content.surface;
     bar.RecoverDevice();
-    EXPECT_FALSE(bar.surface == before) << "a new surface";
+    EXPECT_FALSE(bar.content.surface == before) << "a new surface";
     int inked = 0;
-    for (int x = 0; x < bar.surfaceWidth; ++x) inked += SurfacePixel(bar.surface, x, 16).a > 128;
+    for (int x = 0; x < bar.content.width; ++x) inked += SurfacePixel(bar.content.surface, x, 16).a > 128;
     EXPECT_GT(inked, 20) << "the picture is back";
 }
 
@@ -270,7 +270,7 @@ TEST_F(TopBarWindowTest, AClockPaintedAheadThatFailsLeavesTheShownMinute) {
     Apply();
     const TopBarItem* clock = Item(kTopBarClock);
     ASSERT_NE(clock, nullptr);
-    failAllocationOf = static_cast<size_t>(std::ceil(clock->right) - std::floor(clock->left) + 14) * bar.surfaceHeight * 4;
+    failAllocationOf = static_cast<size_t>(std::ceil(clock->right) - std::floor(clock->left) + 14) * bar.content.height * 4;
     EXPECT_THROW(bar.StatusTick(), std::bad_alloc);
     EXPECT_EQ(bar.status.clockText, status.clockText);
 }
