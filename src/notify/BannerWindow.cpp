@@ -156,8 +156,7 @@ LRESULT CALLBACK BannerWindow::BannerWndProc(HWND hwnd, UINT message, WPARAM wPa
 
 LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = window;
-    const float x = static_cast<float>(GET_X_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
-    const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
+    const auto [x, y] = shared.PanelPoint(lParam);
     switch (message) {
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
@@ -167,19 +166,20 @@ LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lP
                 shared.Present();
             }
             return 0;
-        case WM_MOUSEMOVE: {
-            if (!mouseTracking) {
-                TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd, 0};
-                mouseTracking = TrackMouseEvent(&track) != FALSE;
+        case WM_MOUSEMOVE:
+        case WM_MOUSELEAVE:
+            if (message == WM_MOUSELEAVE) {
+                LogMessage(L"Banners: pointer left at tick %llu", shared.system.tickCount());
+            } else if (!hovered) {
+                LogMessage(L"Banners: pointer over at tick %llu", shared.system.tickCount());
             }
-            if (!hovered) LogMessage(L"Banners: pointer over at tick %llu", shared.system.tickCount());
-            hovered = true;
-            if (TrackHover(hits, x, y, hoverId, hoverIndex)) {
+            // Once the pointer is off, whatever ran out while it rested goes on the next tick.
+            hovered = message == WM_MOUSEMOVE;
+            if (FollowPointer(hwnd, message, x, y, hits, mouseTracking, hoverId, hoverIndex)) {
                 RedrawBanners();
                 shared.Present();
             }
             return 0;
-        }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
             const HitItem* hit = FindHitItem(hits, x, y);
@@ -190,18 +190,6 @@ LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lP
             }
             return 0;
         }
-        case WM_MOUSELEAVE:
-            LogMessage(L"Banners: pointer left at tick %llu", shared.system.tickCount());
-            mouseTracking = false;
-            hovered = false;
-            if (hoverId != 0 || hoverIndex != -1) {
-                hoverId = 0;
-                hoverIndex = -1;
-                RedrawBanners();
-                shared.Present();
-            }
-            // Whatever ran out while the pointer rested goes on the next tick.
-            return 0;
         default:
             break;
     }

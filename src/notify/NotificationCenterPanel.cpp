@@ -208,8 +208,7 @@ LRESULT CALLBACK NotificationCenterPanel::CenterWndProc(HWND hwnd, UINT message,
 
 LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = window;
-    const float x = static_cast<float>(GET_X_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
-    const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / shared.scale - kNotificationMarginDip;
+    const auto [x, y] = shared.PanelPoint(lParam);
     switch (message) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) OnDeactivated();
@@ -227,17 +226,13 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
                 if (visible && shared.system.foregroundWindow() != window) OnDeactivated();
             }
             return 0;
-        case WM_MOUSEMOVE: {
-            if (!mouseTracking) {
-                TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd, 0};
-                mouseTracking = TrackMouseEvent(&track) != FALSE;
-            }
-            if (TrackHover(hits, x, y, hoverId, hoverIndex)) {
+        case WM_MOUSEMOVE:
+        case WM_MOUSELEAVE:
+            if (FollowPointer(hwnd, message, x, y, hits, mouseTracking, hoverId, hoverIndex)) {
                 RedrawCenter();
                 shared.Present();
             }
             return 0;
-        }
         case WM_LBUTTONUP:
             Click(x, y);
             shared.Present();
@@ -252,15 +247,6 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
             }
             return 0;
         }
-        case WM_MOUSELEAVE:
-            mouseTracking = false;
-            if (hoverId != 0 || hoverIndex != -1) {
-                hoverId = 0;
-                hoverIndex = -1;
-                RedrawCenter();
-                shared.Present();
-            }
-            return 0;
         case kPaintAheadMessage:
             // One card per message, so that input waits for one card at most.
             paintAheadPosted = false;

@@ -53,6 +53,8 @@ struct NotificationContext {
     // The module the windows' classes are registered in.
     HINSTANCE Module() const;
     RECT MonitorRect(bool* known = nullptr, int* workHeight = nullptr) const;
+    // A pointer message's point in the panel's DIP (the shadow margin off).
+    D2D1_POINT_2F PanelPoint(LPARAM lParam) const;
     void Present() const;
     // Shows a window at rect with its new frame presented at that size.
     void ShowPresented(HWND window, const RECT& rect, UINT flags) const;
@@ -69,6 +71,9 @@ struct NotificationContext {
 // The margin around each window's glass that its shadow falls in.
 constexpr float kNotificationMarginDip = 14.0f;
 
-// Follows the pointer to the hit item under it (id 0, index -1 over none);
-// true when that changed what is hovered.
-bool TrackHover(const std::vector<HitItem>& hits, float x, float y, int32_t& hoverId, int32_t& hoverIndex);
+// What the center and the banners do alike with the pointer. At WM_MOUSEMOVE:
+// a leave notice asked for once per entry, and the hit item under the point
+// followed (id 0, index -1 over none); at WM_MOUSELEAVE: notice and hover
+// dropped. True when that changed what is hovered, so the window redraws.
+bool FollowPointer(HWND window, UINT message, float x, float y, const std::vector<HitItem>& hits, bool& tracking,
+                   int32_t& hoverId, int32_t& hoverIndex);
