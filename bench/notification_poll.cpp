@@ -91,6 +91,7 @@ double BellToCenter(bench::Device& device, MacMenuWindow& menu, const std::wstri
     if (!opened.EnsureOpen()) return -1.0;
     vantreel::SystemStatusSnapshot status;
     const std::vector<TrayIconInfo> noTray;
+    const DockConfig config;  // the settings the bar reads, which outlive it
     TopBarWindow bar;
     bench::StandInTopBarSystem(bar, status, noTray);
     bar.system.startWorker = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
@@ -100,7 +101,7 @@ double BellToCenter(bench::Device& device, MacMenuWindow& menu, const std::wstri
     bar.store.databasePathUtf8 = opened.databasePathUtf8;
     bar.store.walPath = opened.walPath;
     bar.Initialize(GetModuleHandleW(nullptr), device.graphics, device.host, menu, {});
-    bar.Apply(nullptr, DockConfig(), 1.0f);
+    bar.Apply(nullptr, config, 1.0f);
     // The bar's first read is in before the click.
     for (ULONGLONG end = GetTickCount64() + 30000; !bar.store.initialized && GetTickCount64() < end;) {
         bench::Pump();

@@ -19,7 +19,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-void FillRecords(TopBarPopover& popover) {
+void FillRecords(TopBarPopover& popover, DockConfig& settings) {
+    popover.config = ConfigView(settings);
     popover.volume = 0.62f;
     popover.audioDevices = {{L"a", L"扬声器 (Realtek Audio)", true}, {L"b", L"耳机", false}, {L"c", L"显示器", false}};
     popover.wifi.adapterPresent = true;
@@ -31,7 +32,7 @@ void FillRecords(TopBarPopover& popover) {
     popover.brightness = {true, 70};
     popover.calendarYear = 2025;
     popover.calendarMonth = 10;
-    popover.config.showLunarCalendar = true;
+    settings.showLunarCalendar = true;
     for (int i = 0; i < 3; ++i) {
         TrayIconInfo app;
         app.key = L"c:\\apps\\tool" + std::to_wstring(i) + L".exe";
@@ -42,7 +43,7 @@ void FillRecords(TopBarPopover& popover) {
         for (size_t p = 0; p < pixels.size(); p += 4) pixels[p + 1] = pixels[p + 3] = 255;
         popover.trayIconCache[app.key] = pixels;
     }
-    popover.config.hiddenTrayApps = {L"c:\\apps\\tool1.exe"};
+    settings.hiddenTrayApps = {L"c:\\apps\\tool1.exe"};
 }
 
 }  // namespace
@@ -56,9 +57,10 @@ int main() {
         std::printf("popover_paint: no graphics device\n");
         return 1;
     }
+    DockConfig settings;  // the dock's, which the panels read
     TopBarPopover popover;
     popover.device = &graphics;
-    FillRecords(popover);
+    FillRecords(popover, settings);
     const struct {
         PopoverKind kind;
         const char* name;

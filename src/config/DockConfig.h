@@ -1,6 +1,6 @@
 #pragma once
-// Every user setting of the program. A plain value: the dock owns the live
-// copy, and each window keeps its own copy that the dock refreshes.
+// Every user setting of the program. A plain value: the dock owns the one live
+// configuration, which the other windows read through a ConfigView.
 
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +66,7 @@ struct DockConfig {
     DockConfig(DockConfig&&) = default;
     DockConfig& operator=(const DockConfig&) = default;
     DockConfig& operator=(DockConfig&&) = default;
-    // Member-wise; lets a window tell whether a refreshed copy changed anything.
+    // Member-wise; tells whether a change changed anything.
     bool operator==(const DockConfig&) const = default;
 
     // The defaults plus the default pinned applications found on this machine.

@@ -37,7 +37,7 @@ void BannerWindow::PlaceBanners() {
     panelWidth = 336.0f;
     panelHeight = BannerPanelHeight(static_cast<int>(stack.size()));
     PanelPlacement place = PlaceBannerPanel(shared.MonitorRect(), scale, panelHeight);
-    glass.UpdateTint(shared.config.theme, shared.config.glassOpacity, scale);
+    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, scale);
     glass.SetBounds(static_cast<float>(place.glassLeft), static_cast<float>(place.glassTop),
                     static_cast<float>(place.glassWidth), static_cast<float>(place.glassHeight), place.cornerRadius);
     shared.ShowPresented(window, place.window, SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -69,7 +69,7 @@ void BannerWindow::Show(const std::vector<NotificationItem>& newItems) {
     EnsureBannerWindow();
     if (!window || !target) return;
     panelHeight = BannerPanelHeight(static_cast<int>(stack.size()));
-    glass.UpdateTint(shared.config.theme, shared.config.glassOpacity, shared.scale);
+    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
     RedrawBanners();
     PlaceBanners();
     visible = true;
@@ -95,7 +95,7 @@ void BannerWindow::Hide() {
 
 void BannerWindow::Restyle() {
     if (!visible || !window) return;
-    glass.UpdateTint(shared.config.theme, shared.config.glassOpacity, shared.scale);
+    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
     RedrawBanners();
     PlaceBanners();
 }

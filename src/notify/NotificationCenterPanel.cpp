@@ -52,7 +52,7 @@ void NotificationCenterPanel::PlaceCenter() {
     if (!window) return;
     const float scale = shared.scale;
     PanelPlacement place = PlaceCenterPanel(shared.MonitorRect(), scale, panelWidth, panelHeight);
-    glass.UpdateTint(shared.config.theme, shared.config.glassOpacity, scale);
+    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, scale);
     glass.SetBounds(static_cast<float>(place.glassLeft), static_cast<float>(place.glassTop),
                     static_cast<float>(place.glassWidth), static_cast<float>(place.glassHeight), place.cornerRadius);
     shared.ShowPresented(window, place.window, SWP_SHOWWINDOW);
@@ -69,7 +69,7 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     if (!window || !target) return;
     LayoutCenter();
     // The painters take their colours from the glass's tint.
-    glass.UpdateTint(shared.config.theme, shared.config.glassOpacity, shared.scale);
+    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
     RedrawCenter();
     PlaceCenter();
     visible = true;
@@ -96,7 +96,7 @@ void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& l
 
 void NotificationCenterPanel::Restyle() {
     if (!visible || !window) return;
-    glass.UpdateTint(shared.config.theme, shared.config.glassOpacity, shared.scale);
+    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
     LayoutCenter();
     RedrawCenter();
     PlaceCenter();

@@ -14,7 +14,7 @@ void NotificationCenterWindow::ShowCenter(HMONITOR onMonitor, const DockConfig& 
     try {
         HideBanners();
         monitor = onMonitor;
-        config = configuration;
+        config = ConfigView(configuration);
         scale = std::max(newScale, 1.0f);
         panel.Show(list, quiet);
     } catch (const comp::HResultError& error) {
@@ -29,7 +29,7 @@ void NotificationCenterWindow::UpdateItems(const std::vector<NotificationItem>& 
 }
 
 void NotificationCenterWindow::UpdateConfig(const DockConfig& configuration, float newScale) {
-    config = configuration;
+    config = ConfigView(configuration);
     scale = std::max(newScale, 1.0f);
     try {
         panel.Restyle();
@@ -62,7 +62,7 @@ void NotificationCenterWindow::ShowBanners(const std::vector<NotificationItem>& 
     if (newItems.empty() || panel.visible || shutDown) return;
     try {
         monitor = onMonitor;
-        config = configuration;
+        config = ConfigView(configuration);
         scale = std::max(newScale, 1.0f);
         banners.Show(newItems);
     } catch (const comp::HResultError& error) {

@@ -26,7 +26,8 @@ public:
     NotificationCenterWindow& operator=(const NotificationCenterWindow&) = delete;
     ~NotificationCenterWindow();
 
-    // Also hides the banners.
+    // A call that takes a configuration takes the owner's live one, which the
+    // windows read from then on. ShowCenter also hides the banners.
     void ShowCenter(HMONITOR monitor, const DockConfig& config, float scale, const std::vector<NotificationItem>& items,
                     bool doNotDisturb);
     // Fires onHidden when the center was visible.
@@ -37,6 +38,10 @@ public:
     void Shutdown();
     void ShowBanners(const std::vector<NotificationItem>& newItems, HMONITOR monitor, const DockConfig& config,
                      float scale);
+    // A temporary is not the owner's configuration: it would be read after its end.
+    void ShowCenter(HMONITOR, DockConfig&&, float, const std::vector<NotificationItem>&, bool) = delete;
+    void UpdateConfig(DockConfig&&, float) = delete;
+    void ShowBanners(const std::vector<NotificationItem>&, HMONITOR, DockConfig&&, float) = delete;
     void HideBanners();
 
     bool CenterVisible() const { return panel.visible; }

@@ -1,8 +1,9 @@
 #pragma once
 // What the notification center and the banner window share: the device and
 // compositor they draw with, the system services they act through, the
-// settings, monitor and scale of the last showing, and the text formats and
-// icon pixels their cards are painted with. Everything runs on the UI thread.
+// owner's live settings (read, never copied), the monitor and scale of the last
+// showing, and the text formats and icon pixels their cards are painted with.
+// Everything runs on the UI thread.
 
 #include <windows.h>
 
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "render/HitItem.h"
-#include "config/DockConfig.h"
+#include "config/ConfigView.h"
 #include "notify/NotificationItem.h"
 #include "render/CompositionHost.h"
 #include "render/GlassLayer.h"
@@ -45,7 +46,7 @@ struct NotificationContext {
     CompositionHost* host = nullptr;
     System system;
     HMONITOR monitor = nullptr;
-    DockConfig config;
+    ConfigView config;
     float scale = 1.0f;
     TextFormats formats;
     std::unordered_map<std::wstring, std::vector<uint8_t>> iconPixels;

@@ -54,8 +54,8 @@ void TopBarPopover::StartHotspotSwitch() {
 }
 
 void TopBarPopover::RunTileAction(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= config.controlCenterTiles.size()) return;
-    const std::wstring key = config.controlCenterTiles[index];
+    if (index < 0 || static_cast<size_t>(index) >= config->controlCenterTiles.size()) return;
+    const std::wstring key = config->controlCenterTiles[index];
     const ControlCenterTile tile = ControlCenterTileFor(key);
     // Drawn as being read, the tile shows no state of the machine to act on.
     if (ControlCenterTileStateUnknown(tile, TileState())) return;

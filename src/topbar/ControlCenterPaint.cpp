@@ -168,9 +168,9 @@ void PaintControlCenter(const PopoverPen& pen, bool dark) {
     TopBarPopover& p = pen.popover;
     const PopoverPalette& c = pen.palette;
     const float w = p.width, h = p.height;
-    const std::vector<std::wstring>& keys = p.config.controlCenterTiles;
+    const std::vector<std::wstring>& keys = p.config->controlCenterTiles;
     const ControlCenterLayout layout =
-        LayoutControlCenter(w, keys.size(), p.config.ccShowBrightness, p.config.ccShowVolume);
+        LayoutControlCenter(w, keys.size(), p.config->ccShowBrightness, p.config->ccShowVolume);
 
     ControlCenterTileState state = p.TileState();
     state.darkGlass = dark;

@@ -25,9 +25,9 @@ public:
 };
 
 void WriteControlCenter(KeyWriter& k, const TopBarPopover& p) {
-    k << static_cast<long long>(p.config.controlCenterTiles.size());
-    for (const std::wstring& tile : p.config.controlCenterTiles) k << tile;
-    k << p.config.ccShowBrightness << p.config.ccShowVolume;
+    k << static_cast<long long>(p.config->controlCenterTiles.size());
+    for (const std::wstring& tile : p.config->controlCenterTiles) k << tile;
+    k << p.config->ccShowBrightness << p.config->ccShowVolume;
     // Being read, the panel draws none of the values below.
     k << p.awaitingAnswer;
     if (p.awaitingAnswer) return;
@@ -49,7 +49,7 @@ std::wstring PopoverFrameKey(const TopBarPopover& p, bool dark, const SYSTEMTIME
     KeyWriter k;
     k << static_cast<long long>(p.kind) << dark << p.scale << p.width << p.height;
     if (p.kind == PopoverKind::Calendar) {
-        k << p.config.showLunarCalendar << static_cast<long long>(p.calendarYear)
+        k << p.config->showLunarCalendar << static_cast<long long>(p.calendarYear)
           << static_cast<long long>(p.calendarMonth);
         k << static_cast<long long>(now.wYear) << static_cast<long long>(now.wMonth) << static_cast<long long>(now.wDay)
           << static_cast<long long>(now.wDayOfWeek);

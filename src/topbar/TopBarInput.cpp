@@ -177,7 +177,7 @@ void TopBarWindow::OnItemClick(const TopBarItem& item) {
         }
         // The panel first: the item's highlight follows it with the next commit.
         activeItemId = id;
-        popover.Show(kind, monitor, BarAnchorAt(monitorRect, item.right, scale), config, scale);
+        popover.Show(kind, monitor, BarAnchorAt(monitorRect, item.right, scale), *config, scale);
         Redraw();
         return;
     }

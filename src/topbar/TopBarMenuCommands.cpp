@@ -24,7 +24,7 @@ bool IsLiveWindow(HWND window) { return window && IsWindow(window); }
 
 int TopBarWindow::RunMenu(POINT anchor, const std::vector<MacMenuItem>& rows) {
     if (showMenu) return showMenu(anchor, rows);
-    return menu ? menu->ShowModal(anchor, rows, config, scale) : 0;
+    return menu ? menu->ShowModal(anchor, rows, *config, scale) : 0;
 }
 
 void TopBarWindow::OpenLeftMenu(const TopBarItem& item) {
@@ -153,7 +153,6 @@ void TopBarWindow::OpenDownloads() {
 
 void TopBarWindow::ToggleTrayCollapsed() {
     trayCollapsed = !trayCollapsed;
-    config.topBarTrayCollapsed = trayCollapsed;
     if (callbacks.onTrayCollapsedChanged) callbacks.onTrayCollapsedChanged(trayCollapsed);
     Layout();
     Redraw();
@@ -196,7 +195,7 @@ void TopBarWindow::ShowInputMenu(POINT anchor) {
 
 void TopBarWindow::ShowNotificationMenu(POINT anchor) {
     const int chosen =
-        RunMenu(anchor, BarNotificationMenuRows(center.CenterVisible(), config.doNotDisturb, !store.items.empty()));
+        RunMenu(anchor, BarNotificationMenuRows(center.CenterVisible(), config->doNotDisturb, !store.items.empty()));
     if (shutDown) return;
     switch (chosen) {
         case kBarToggleCenter:
@@ -207,17 +206,15 @@ void TopBarWindow::ShowNotificationMenu(POINT anchor) {
             }
             return;
         case kBarToggleDoNotDisturb:
-            config.doNotDisturb = !config.doNotDisturb;
-            if (callbacks.onDoNotDisturbChanged) callbacks.onDoNotDisturbChanged(config.doNotDisturb);
-            if (config.doNotDisturb) center.HideBanners();
-            center.UpdateItems(store.items, config.doNotDisturb);
+            if (callbacks.onDoNotDisturbChanged) callbacks.onDoNotDisturbChanged(!config->doNotDisturb);
+            if (config->doNotDisturb) center.HideBanners();
+            center.UpdateItems(store.items, config->doNotDisturb);
             Redraw();
             return;
         case kBarClearNotifications: {
             const uint64_t watermark = store.ClearAll();
-            config.clearedNotifWatermark = watermark;
             if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(watermark);
-            center.UpdateItems(store.items, config.doNotDisturb);
+            center.UpdateItems(store.items, config->doNotDisturb);
             Redraw();
             return;
         }
@@ -237,12 +234,12 @@ void TopBarWindow::ShowNotificationMenu(POINT anchor) {
 
 void TopBarWindow::ShowTrayToggleMenu(POINT anchor) {
     size_t hiddenNow = 0;
-    const bool anyHidden = !config.hiddenTrayApps.empty();
+    const bool anyHidden = !config->hiddenTrayApps.empty();
     if (anyHidden) {
-        hiddenNow = actions.countHiddenTrayIcons(trayIcons, config.hiddenTrayApps);
+        hiddenNow = actions.countHiddenTrayIcons(trayIcons, config->hiddenTrayApps);
         LogMessage(L"Tray menu: %llu icons hidden now, %llu keys in preference list",
                    static_cast<unsigned long long>(hiddenNow),
-                   static_cast<unsigned long long>(config.hiddenTrayApps.size()));
+                   static_cast<unsigned long long>(config->hiddenTrayApps.size()));
     }
     const int chosen = RunMenu(anchor, BarTrayToggleMenuRows(trayCollapsed, anyHidden, hiddenNow));
     if (shutDown) return;
@@ -251,11 +248,10 @@ void TopBarWindow::ShowTrayToggleMenu(POINT anchor) {
             ToggleTrayCollapsed();
             return;
         case kBarTrayManage:
-            popover.Show(PopoverKind::TrayApps, monitor, anchor, config, scale);
+            popover.Show(PopoverKind::TrayApps, monitor, anchor, *config, scale);
             return;
         case kBarTrayRestoreHidden:
-            config.hiddenTrayApps.clear();
-            if (callbacks.onHiddenTrayAppsChanged) callbacks.onHiddenTrayAppsChanged(config.hiddenTrayApps);
+            if (callbacks.onHiddenTrayAppsChanged) callbacks.onHiddenTrayAppsChanged({});
             RebuildTrayItems();
             Layout();
             Redraw();
@@ -278,7 +274,7 @@ void TopBarWindow::ShowTrayIconMenu(POINT anchor, size_t index) {
             return;
         case kBarTrayHide: {
             const std::wstring key = NormalizePathKey(icon.key);
-            auto& hidden = config.hiddenTrayApps;
+            std::vector<std::wstring> hidden = config->hiddenTrayApps;
             if (std::find(hidden.begin(), hidden.end(), key) == hidden.end()) {
                 hidden.push_back(key);
                 if (callbacks.onHiddenTrayAppsChanged) callbacks.onHiddenTrayAppsChanged(hidden);

@@ -186,7 +186,7 @@ std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
         case kTopBarBattery:
             return std::to_wstring(status.batteryPercent) + (status.acOnline ? L"ac" : L"dc");
         case kTopBarNotifications:
-            return config.doNotDisturb ? L"dnd" : store.unreadCount >= 1 ? L"unread" : L"";
+            return config->doNotDisturb ? L"dnd" : store.unreadCount >= 1 ? L"unread" : L"";
         case kTopBarTrayToggle:
             return trayCollapsed ? L"collapsed" : L"open";
         default:
@@ -195,7 +195,7 @@ std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
     if (item.id < kTopBarTrayIconBase) return L"";
     const size_t index = static_cast<size_t>(item.id - kTopBarTrayIconBase);
     if (index >= shownTrayIcons.size()) return L"";
-    return shownTrayIcons[index].key + (config.topBarOriginalTrayIcons ? L"|own" : L"|template");
+    return shownTrayIcons[index].key + (config->topBarOriginalTrayIcons ? L"|own" : L"|template");
 }
 
 bool TopBarWindow::PaintChangedPieces(bool whole) {
@@ -423,8 +423,8 @@ void TopBarWindow::PaintItem(ID2D1DeviceContext* context, const TopBarItem& item
             pass.Shifted(context, pass.e,
                          [&] { DrawTopBarNotificationGlyph(context, factory, cx, cy, s, p.emboss.Get()); });
             DrawTopBarNotificationGlyph(context, factory, cx, cy, s,
-                                        config.doNotDisturb ? p.dimText.Get() : p.text.Get());
-            if (config.doNotDisturb) {
+                                        config->doNotDisturb ? p.dimText.Get() : p.text.Get());
+            if (config->doNotDisturb) {
                 context->DrawLine(D2D1::Point2F(cx - 6.2f * s, cy - 5.2f * s),
                                   D2D1::Point2F(cx + 6.2f * s, cy + 5.2f * s), p.text.Get(), 1.6f * s);
             } else if (store.unreadCount >= 1) {
@@ -472,7 +472,7 @@ void TopBarWindow::PaintTrayIcon(ID2D1DeviceContext* context, size_t index, floa
     }
     if (found == trayIconPixels.end() || found->second.size() != kTrayIconBytes) return;
     const std::vector<uint8_t>* pixels = &found->second;
-    if (!config.topBarOriginalTrayIcons) {
+    if (!config->topBarOriginalTrayIcons) {
         const std::wstring templateKey = NormalizePathKey(icon.key) + (dark ? L"#d" : L"#l");
         auto templ = trayTemplatePixels.find(templateKey);
         if (templ == trayTemplatePixels.end()) {

@@ -41,7 +41,8 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
         kind = newKind;
         monitor = onMonitor;
         anchor = at;
-        config = configuration;
+        config = ConfigView(configuration);
+        laidOutFor = LayoutSettingsOf(configuration);
         scale = std::max(newScale, 1.0f);
         hoverId = 0;
         hoverIndex = -1;
@@ -92,18 +93,19 @@ void TopBarPopover::Hide() {
 }
 
 void TopBarPopover::UpdateConfig(const DockConfig& configuration, float newScale) {
-    const bool calendarChanged =
-        kind == PopoverKind::Calendar && configuration.showLunarCalendar != config.showLunarCalendar;
+    const LayoutSettings now = LayoutSettingsOf(configuration);
+    const bool calendarChanged = kind == PopoverKind::Calendar && now.showLunarCalendar != laidOutFor.showLunarCalendar;
     const bool tilesChanged =
-        kind == PopoverKind::ControlCenter && (configuration.controlCenterTiles != config.controlCenterTiles ||
-                                               configuration.ccShowBrightness != config.ccShowBrightness ||
-                                               configuration.ccShowVolume != config.ccShowVolume);
-    config = configuration;
+        kind == PopoverKind::ControlCenter &&
+        (now.controlCenterTiles != laidOutFor.controlCenterTiles ||
+         now.ccShowBrightness != laidOutFor.ccShowBrightness || now.ccShowVolume != laidOutFor.ccShowVolume);
+    config = ConfigView(configuration);
+    laidOutFor = now;
     scale = std::max(newScale, 1.0f);
     if (!visible || !window) return;
     try {
         if (!calendarChanged && !tilesChanged) {
-            glass.UpdateTint(config.theme, config.glassOpacity, scale);
+            glass.UpdateTint(config->theme, config->glassOpacity, scale);
             Redraw();
             return;
         }
@@ -148,7 +150,7 @@ void TopBarPopover::BuildTree() {
 bool TopBarPopover::AnsweredBefore() const { return (answeredKinds >> static_cast<int>(kind)) & 1u; }
 
 bool TopBarPopover::RefreshData(bool scanWifi) {
-    PopoverReadPlan plan = PlanPopoverReads(kind, config, scanWifi, hotspotSwitching, monitor);
+    PopoverReadPlan plan = PlanPopoverReads(kind, *config, scanWifi, hotspotSwitching, monitor);
     plan.edits = localEdits;
     reader.Ask([reads = services, plan] { return ReadPopoverData(reads, plan); }, window, WM_POPOVER_DATA_READY,
                services.startWorker);
@@ -200,10 +202,10 @@ void TopBarPopover::UpdateSize() {
     counts.wifiRadioOn = wifi.radioOn;
     counts.wifiNetworks = wifi.networks.size();
     counts.bluetoothDevices = bluetooth.devices.size();
-    counts.controlCenterTiles = config.controlCenterTiles.size();
-    counts.ccShowBrightness = config.ccShowBrightness;
-    counts.ccShowVolume = config.ccShowVolume;
-    counts.showLunarCalendar = config.showLunarCalendar;
+    counts.controlCenterTiles = config->controlCenterTiles.size();
+    counts.ccShowBrightness = config->ccShowBrightness;
+    counts.ccShowVolume = config->ccShowVolume;
+    counts.showLunarCalendar = config->showLunarCalendar;
     counts.trayApps = trayApps.size();
     const PopoverSize size = PopoverPanelSize(kind, counts);
     width = size.width;
@@ -218,7 +220,7 @@ RECT TopBarPopover::ArrangeGlass() {
         info.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     const PopoverPlacement place = PlacePopover(width, height, scale, info.rcMonitor, anchor);
-    glass.UpdateTint(config.theme, config.glassOpacity, scale);
+    glass.UpdateTint(config->theme, config->glassOpacity, scale);
     glass.SetBounds(static_cast<float>(place.pad), static_cast<float>(place.pad), static_cast<float>(place.panelWidth),
                     static_cast<float>(place.panelHeight), 16.0f * scale);
     return place.window;

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "config/DockConfig.h"
+#include "config/ConfigView.h"
 #include "platform/WindowBase.h"
 #include "render/HitItem.h"
 #include "render/GlassWindow.h"
@@ -91,10 +91,14 @@ public:
     ~TopBarPopover();
 
     // Kind None hides. Shown again while visible, it switches in place.
+    // Show and UpdateConfig take the owner's live configuration, which the
+    // panel reads from then on; a temporary would be read after its end.
     void Show(PopoverKind kind, HMONITOR monitor, POINT anchor, const DockConfig& config, float scale);
+    void Show(PopoverKind, HMONITOR, POINT, DockConfig&&, float) = delete;
     // Fires onHidden when it was visible.
     void Hide();
     void UpdateConfig(const DockConfig& config, float scale);
+    void UpdateConfig(DockConfig&&, float) = delete;
 
     // In the order Show runs them.
     void EnsureWindow();
@@ -149,7 +153,18 @@ public:
     PopoverKind kind = PopoverKind::None;
     HMONITOR monitor = nullptr;
     POINT anchor = {0, 0};  // physical pixels: the panel's right edge and top
-    DockConfig config;
+    ConfigView config;      // the owner's live settings, never a copy
+    // The settings the panel's size follows, as it was last laid out for.
+    struct LayoutSettings {
+        bool showLunarCalendar = false;
+        std::vector<std::wstring> controlCenterTiles;
+        bool ccShowBrightness = false;
+        bool ccShowVolume = false;
+    };
+    static LayoutSettings LayoutSettingsOf(const DockConfig& c) {
+        return {c.showLunarCalendar, c.controlCenterTiles, c.ccShowBrightness, c.ccShowVolume};
+    }
+    LayoutSettings laidOutFor;
     float scale = 1.0f;
     float width = 300.0f;  // panel DIP, margin excluded
     float height = 220.0f;

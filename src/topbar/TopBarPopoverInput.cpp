@@ -260,7 +260,6 @@ void TopBarPopover::OnClick(HitItem hit, float x, float y) {
         case kHitTrayHide: {
             if (!TrayRowRunning(hit.index)) return;
             const std::wstring key = NormalizePathKey(trayApps[hit.index].key);
-            ToggleHiddenTrayKey(config.hiddenTrayApps, key);
             if (callbacks.onHiddenTrayAppToggled) callbacks.onHiddenTrayAppToggled(key);
             Redraw();
             return;

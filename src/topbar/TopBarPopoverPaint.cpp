@@ -235,7 +235,7 @@ void PaintCalendar(const PopoverPen& pen) {
     TopBarPopover& p = pen.popover;
     const PopoverPalette& c = pen.palette;
     const float w = p.width, h = p.height;
-    const bool lunar = p.config.showLunarCalendar;
+    const bool lunar = p.config->showLunarCalendar;
     SYSTEMTIME now = {};
     if (p.services.localTime) {
         now = p.services.localTime();
@@ -333,7 +333,7 @@ const std::vector<uint8_t>* TrayRowIcon(TopBarPopover& p, const TrayIconInfo& ap
         found = p.trayIconCache.emplace(app.key, std::move(pixels)).first;
     }
     if (found->second.size() != kTrayIconBytes) return nullptr;
-    if (p.config.topBarOriginalTrayIcons) return &found->second;
+    if (p.config->topBarOriginalTrayIcons) return &found->second;
     const std::wstring templateKey = app.key + (dark ? L"#d" : L"#l");
     auto grey = p.trayTemplateCache.find(templateKey);
     if (grey == p.trayTemplateCache.end()) {
@@ -381,7 +381,7 @@ void PaintTrayApps(const PopoverPen& pen, bool dark) {
         const float y = 54 + 36 * static_cast<float>(i);
         const int32_t index = static_cast<int32_t>(i);
         const std::wstring key = NormalizePathKey(app.key);
-        const auto& hiddenKeys = p.config.hiddenTrayApps;
+        const auto& hiddenKeys = p.config->hiddenTrayApps;
         const bool hidden = std::find(hiddenKeys.begin(), hiddenKeys.end(), key) != hiddenKeys.end();
 
         p.AddHit(kPopoverHitTrayRow, 14, y, w - 96, y + 32, index);

@@ -152,7 +152,7 @@ void TopBarWindow::RebuildTrayItems() {
     for (const auto& icon : trayIcons) {
         const std::wstring k = NormalizePathKey(icon.key);
         bool hidden = false;
-        for (const auto& key : config.hiddenTrayApps) {
+        for (const auto& key : config->hiddenTrayApps) {
             if (key == k) {
                 hidden = true;
                 break;

@@ -12,6 +12,7 @@
 #include "system/tray/TrayFileIcon.h"
 #include "system/tray/TrayIconPixels.h"
 #include "system/tray/TrayMonitor.h"
+#include "topbar/TrayItemKeys.h"
 
 namespace {
 
@@ -153,28 +154,26 @@ void TopBarWindow::OnPopoverSwitchKind(PopoverKind kind) {
     Redraw();
     POINT anchor = {monitorRect.left + static_cast<LONG>(std::round(x * scale)),
                     monitorRect.top + static_cast<LONG>(std::round(36.0f * scale))};
-    popover.Show(kind, monitor, anchor, config, scale);
+    popover.Show(kind, monitor, anchor, *config, scale);
 }
 
 void TopBarWindow::OnNotificationDismiss(int64_t id) {
     store.Dismiss(id);
-    center.UpdateItems(store.items, config.doNotDisturb);
+    center.UpdateItems(store.items, config->doNotDisturb);
     Redraw();
 }
 
 void TopBarWindow::OnNotificationsClearAll() {
     const uint64_t watermark = store.ClearAll();
-    config.clearedNotifWatermark = watermark;
     if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(watermark);
-    center.UpdateItems(store.items, config.doNotDisturb);
+    center.UpdateItems(store.items, config->doNotDisturb);
     Redraw();
 }
 
 void TopBarWindow::OnNotificationDoNotDisturb(bool on) {
-    config.doNotDisturb = on;
     if (callbacks.onDoNotDisturbChanged) callbacks.onDoNotDisturbChanged(on);
     if (on) center.HideBanners();
-    center.UpdateItems(store.items, config.doNotDisturb);
+    center.UpdateItems(store.items, config->doNotDisturb);
     Redraw();
 }
 
@@ -191,16 +190,16 @@ void TopBarWindow::OnNotificationCenterHidden() {
 void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration, float scaleFactor) {
     if (shutDown) return;
     monitor = monitorHandle;
-    config = configuration;
+    config = ConfigView(configuration);
     scale = scaleFactor > 1.0f ? scaleFactor : 1.0f;
-    showTopBar = config.showTopBar;
-    reserveSpace = config.topBarReserveSpace;
-    trayCollapsed = config.topBarTrayCollapsed;
+    showTopBar = config->showTopBar;
+    reserveSpace = config->topBarReserveSpace;
+    trayCollapsed = config->topBarTrayCollapsed;
     // A bar that was never shown is not created.
     if (!showTopBar && !(window && IsWindow(window))) return;
 
     CreateBarWindow();
-    store.SetClearedWatermark(config.clearedNotifWatermark);
+    store.SetClearedWatermark(config->clearedNotifWatermark);
     RequestNotifications(true);
     foreground = system.foregroundApp(&foreground);
     status = system.collectStatus(false, &status, foreground.hwnd);
@@ -208,8 +207,8 @@ void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration
     trayIcons = system.trayIcons();
     RebuildTrayItems();
     UpdatePosition();
-    popover.UpdateConfig(config, scale);
-    center.UpdateConfig(config, scale);
+    popover.UpdateConfig(*config, scale);
+    center.UpdateConfig(*config, scale);
 }
 
 void TopBarWindow::PrepareBackdrop(HMONITOR monitorHandle, float scaleFactor) {
@@ -277,7 +276,7 @@ void TopBarWindow::UpdatePosition() {
     } else {
         RemoveAppBar();
     }
-    glass.UpdateTint(config.theme, config.glassOpacity, scale);
+    glass.UpdateTint(config->theme, config->glassOpacity, scale);
     glass.SetBounds(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
     Layout();
     RedrawSoon();
@@ -331,7 +330,7 @@ void TopBarWindow::ShowNotificationCenter() {
     store.MarkAllRead();
     activeItemId = kTopBarNotifications;
     Redraw();
-    center.ShowCenter(monitor, config, scale, store.items, config.doNotDisturb);
+    center.ShowCenter(monitor, *config, scale, store.items, config->doNotDisturb);
 }
 
 void TopBarWindow::RequestNotifications(bool force) {
@@ -341,8 +340,7 @@ void TopBarWindow::RequestNotifications(bool force) {
     });
     // The store corrects a watermark that the clock fell behind; the saved one
     // follows, or the next configuration applied would bring it back.
-    if (store.clearedWatermark != config.clearedNotifWatermark) {
-        config.clearedNotifWatermark = store.clearedWatermark;
+    if (store.clearedWatermark != config->clearedNotifWatermark) {
         if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(store.clearedWatermark);
     }
 }
@@ -352,25 +350,19 @@ void TopBarWindow::TakeNotifications() {
     if (!store.TakePolled(newItems)) return;
     if (center.CenterVisible()) {
         store.MarkAllRead();
-        center.UpdateItems(store.items, config.doNotDisturb);
-    } else if (!newItems.empty() && !config.doNotDisturb && !hiddenForFullscreen) {
-        center.ShowBanners(newItems, monitor, config, scale);
+        center.UpdateItems(store.items, config->doNotDisturb);
+    } else if (!newItems.empty() && !config->doNotDisturb && !hiddenForFullscreen) {
+        center.ShowBanners(newItems, monitor, *config, scale);
     } else if (!newItems.empty()) {
         LogMessage(L"Banners: %llu new toasts kept back (%s)", static_cast<unsigned long long>(newItems.size()),
-                   config.doNotDisturb ? L"do not disturb" : L"full screen");
+                   config->doNotDisturb ? L"do not disturb" : L"full screen");
     }
     Redraw();  // the unread dot may change
 }
 
 void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
-    const std::wstring k = NormalizePathKey(key);
-    auto& hidden = config.hiddenTrayApps;
-    auto found = std::find(hidden.begin(), hidden.end(), k);
-    if (found != hidden.end()) {
-        hidden.erase(found);
-    } else {
-        hidden.push_back(k);
-    }
+    std::vector<std::wstring> hidden = config->hiddenTrayApps;
+    ::ToggleHiddenTrayKey(hidden, NormalizePathKey(key));
     if (callbacks.onHiddenTrayAppsChanged) callbacks.onHiddenTrayAppsChanged(hidden);
     RebuildTrayItems();
     Layout();
@@ -380,9 +372,9 @@ void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
 void TopBarWindow::RecoverDevice() {
     if (!showTopBar || !window || !IsWindow(window)) return;
     content.Reset();
-    glass.UpdateTint(config.theme, config.glassOpacity, scale);
-    popover.UpdateConfig(config, scale);
-    center.UpdateConfig(config, scale);
+    glass.UpdateTint(config->theme, config->glassOpacity, scale);
+    popover.UpdateConfig(*config, scale);
+    center.UpdateConfig(*config, scale);
     Redraw();
 }
 

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "config/DockConfig.h"
+#include "config/ConfigView.h"
 #include "platform/WindowBase.h"
 #include "notify/NotificationCenterWindow.h"
 #include "notify/NotificationStore.h"
@@ -126,7 +126,11 @@ public:
     void Initialize(HINSTANCE instance, GraphicsDevice& graphics, CompositionHost& composition, MacMenuWindow& menu,
                     Callbacks callbacks);
     // The only entry that creates the window.
+    // `config` is the owner's live configuration, which the bar, its popover
+    // and its notification windows read from then on (a temporary would be
+    // read after its end); the bar changes it only through its callbacks.
     void Apply(HMONITOR monitor, const DockConfig& config, float scale);
+    void Apply(HMONITOR, DockConfig&&, float) = delete;
     // Filters the wallpaper band the bar's glass will show on a worker, so that
     // the bar's first frame does not filter it on the UI thread.
     void PrepareBackdrop(HMONITOR monitor, float scale);
@@ -213,7 +217,7 @@ public:
     RECT monitorRect = {0, 0, 0, 0};
     float scale = 1.0f;
     float barWidthDip = 1280.0f;
-    DockConfig config;
+    ConfigView config;  // the owner's live settings, never a copy
     bool showTopBar = true;
     bool reserveSpace = true;
     bool appBarRegistered = false;

@@ -147,7 +147,7 @@ TEST_F(InProcessDock, ApplyConfigSavesTheDocksPinsAndReappliesOnlyWhatChanged) {
     DockConfig next = dock_.Config();
     next.topBarTrayCollapsed = !next.topBarTrayCollapsed;
     dock_.ApplyConfig(next);
-    EXPECT_NE(dock_.TopBar().config.topBarTrayCollapsed, next.topBarTrayCollapsed)
+    EXPECT_NE(dock_.TopBar().trayCollapsed, next.topBarTrayCollapsed)
         << "the tray collapse is the bar's own";
 
     next = dock_.Config();
@@ -155,7 +155,7 @@ TEST_F(InProcessDock, ApplyConfigSavesTheDocksPinsAndReappliesOnlyWhatChanged) {
     next.showLunarCalendar = !next.showLunarCalendar;
     next.iconSize = 400.0f;  // clamped
     dock_.ApplyConfig(next);
-    EXPECT_EQ(dock_.TopBar().config.showLunarCalendar, next.showLunarCalendar);
+    EXPECT_EQ(dock_.TopBar().popover.config->showLunarCalendar, next.showLunarCalendar);
     EXPECT_LT(dock_.Config().iconSize, 400.0f);
 
     DockConfig saved = LoadConfig(configPath_);

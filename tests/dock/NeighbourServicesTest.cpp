@@ -6,17 +6,17 @@
 #include "system/KeepAwake.h"
 #include "topbar/TopBarWindow.h"
 
-TEST(TopBarWindowState, ApplyKeepsACopyAndAScaleOfAtLeastOne) {
+TEST(TopBarWindowState, ApplyReadsTheOwnersConfigurationAndAScaleOfAtLeastOne) {
+    DockConfig config, other;
     TopBarWindow bar;
-    DockConfig config;
     config.showTopBar = false;
     bar.Apply(nullptr, config, 0.5f);
     EXPECT_EQ(bar.Window(), nullptr) << "no window is created here";
     EXPECT_FLOAT_EQ(bar.scale, 1.0f);
-    EXPECT_FALSE(bar.config.showTopBar);
+    EXPECT_EQ(&*bar.config, &config);
     bar.Shutdown();
-    bar.Apply(nullptr, DockConfig{}, 2.0f);
-    EXPECT_FALSE(bar.config.showTopBar) << "a shut bar takes nothing more";
+    bar.Apply(nullptr, other, 2.0f);
+    EXPECT_EQ(&*bar.config, &config) << "a shut bar takes nothing more";
     EXPECT_FLOAT_EQ(bar.scale, 1.0f);
 }
 

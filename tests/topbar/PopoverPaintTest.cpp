@@ -97,6 +97,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(canvas.Ready());
         popover.device = &canvas.Device();
+        popover.config = ConfigView(config);  // the test owns the settings the panel reads
         popover.services.localTime = [this] { return now; };
         popover.services.loadFileIcon = [this](const std::wstring& path, IWICImagingFactory*, int) {
             iconLoads.push_back(path);
@@ -121,6 +122,7 @@ protected:
         return canvas.Render(w, h, [&](ID2D1DeviceContext* context) { popover.Paint(context, dark); });
     }
 
+    DockConfig config;
     PopoverCanvas canvas;
     TopBarPopover popover;
     SYSTEMTIME now = {};
@@ -263,8 +265,8 @@ TEST_F(PopoverPaintTest, ControlCenterTilesSlidersAndHint) {
     EXPECT_GE(image.At(static_cast<int>(26 + 9.5f + 0.7f * (280 - 19)), 249).a, 250);
 
     // Five tiles, brightness only and not supported: the sentence, no hit 507.
-    popover.config.controlCenterTiles = {L"wifi", L"hotspot", L"keep_awake", L"power_mode", L"theme_mode"};
-    popover.config.ccShowVolume = false;
+    config.controlCenterTiles = {L"wifi", L"hotspot", L"keep_awake", L"power_mode", L"theme_mode"};
+    config.ccShowVolume = false;
     popover.brightness = {false, 100};
     image = Paint(PopoverKind::ControlCenter, true);
     ASSERT_EQ(image.height, 284);
@@ -272,8 +274,8 @@ TEST_F(PopoverPaintTest, ControlCenterTilesSlidersAndHint) {
     EXPECT_TRUE(SameHits({popover.hits[4]}, {{501, 14, 142, 318, 198, 4}}));
     EXPECT_TRUE(image.AnyOpaque(26, 238, 306, 260, 100)) << "the DDC sentence";
 
-    popover.config.controlCenterTiles.clear();
-    popover.config.ccShowBrightness = false;
+    config.controlCenterTiles.clear();
+    config.ccShowBrightness = false;
     image = Paint(PopoverKind::ControlCenter, false);
     ASSERT_EQ(image.height, 76);
     EXPECT_TRUE(popover.hits.empty());
@@ -281,10 +283,10 @@ TEST_F(PopoverPaintTest, ControlCenterTilesSlidersAndHint) {
 }
 
 TEST_F(PopoverPaintTest, TileGlyphsDrawInsideTheirCircles) {
-    popover.config.controlCenterTiles = {L"wifi", L"bluetooth", L"snip", L"lock", L"keep_awake", L"power_mode",
+    config.controlCenterTiles = {L"wifi", L"bluetooth", L"snip", L"lock", L"keep_awake", L"power_mode",
                                          L"hotspot", L"project", L"screen_off", L"theme_mode", L"desktop_icons"};
-    popover.config.ccShowBrightness = false;
-    popover.config.ccShowVolume = false;
+    config.ccShowBrightness = false;
+    config.ccShowVolume = false;
     CanvasImage image = Paint(PopoverKind::ControlCenter, true);
     ASSERT_EQ(popover.hits.size(), 11u);
     for (const HitItem& tile : popover.hits) {
@@ -311,7 +313,7 @@ TEST_F(PopoverPaintTest, TileGlyphsDrawInsideTheirCircles) {
 TEST_F(PopoverPaintTest, CalendarWithLunarDatesAndFestivalColour) {
     popover.calendarYear = 2025;
     popover.calendarMonth = 10;
-    popover.config.showLunarCalendar = true;
+    config.showLunarCalendar = true;
     for (const bool dark : {true, false}) {
         CanvasImage image = Paint(PopoverKind::Calendar, dark);
         ASSERT_EQ(image.width, 316);
@@ -338,7 +340,7 @@ TEST_F(PopoverPaintTest, CalendarWithLunarDatesAndFestivalColour) {
                   60);
     }
 
-    popover.config.showLunarCalendar = false;
+    config.showLunarCalendar = false;
     CanvasImage image = Paint(PopoverKind::Calendar, true);
     ASSERT_EQ(image.width, 298);
     ASSERT_EQ(image.height, 338);
@@ -353,8 +355,8 @@ TEST_F(PopoverPaintTest, CalendarWithLunarDatesAndFestivalColour) {
 
 TEST_F(PopoverPaintTest, TrayAppsDrawHiddenIconsFaded) {
     popover.trayApps = {TrayApp(L"c:\\a.exe", L"甲"), TrayApp(L"c:\\b.exe", L"乙"), TrayApp(L"c:\\c.exe", L"丙")};
-    popover.config.hiddenTrayApps = {L"c:\\b.exe"};
-    popover.config.topBarOriginalTrayIcons = true;
+    config.hiddenTrayApps = {L"c:\\b.exe"};
+    config.topBarOriginalTrayIcons = true;
     popover.trayIconCache[L"c:\\a.exe"] = OpaqueIcon(200, 40, 20);
     popover.trayIconCache[L"c:\\b.exe"] = OpaqueIcon(200, 40, 20);
     for (const bool dark : {true, false}) {
@@ -377,7 +379,7 @@ TEST_F(PopoverPaintTest, TrayAppsDrawHiddenIconsFaded) {
     }
     ASSERT_EQ(iconLoads, std::vector<std::wstring>{L"c:\\c.exe"}) << "extracted once, kept even when empty";
 
-    popover.config.topBarOriginalTrayIcons = false;
+    config.topBarOriginalTrayIcons = false;
     CanvasImage image = Paint(PopoverKind::TrayApps, true);
     EXPECT_EQ(popover.trayTemplateCache.count(L"c:\\a.exe#d"), 1u);
     const Bgra grey = image.At(30, 70);

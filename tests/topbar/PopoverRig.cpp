@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "topbar/TrayItemKeys.h"
+
 namespace {
 
 std::wstring Format(const wchar_t* format, double value) {
@@ -247,6 +249,7 @@ void PopoverRig::SetUp() {
     };
     popover.callbacks.onHiddenTrayAppToggled = [this](const std::wstring& key) {
         log.push_back(L"hiddenTrayAppToggled " + key);
+        ToggleHiddenTrayKey(config.hiddenTrayApps, key);  // as the owner stores it
     };
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }

@@ -76,8 +76,8 @@ protected:
     size_t Count(const std::wstring& entry) const;
     bool TimerRunning(UINT_PTR id);
 
+    DockConfig config;  // the owner's, which the panel reads
     TopBarPopover popover;
-    DockConfig config;
     RecordedMachine machine;
     RecordingEndpoint* endpoint = nullptr;
     std::vector<std::wstring> log;

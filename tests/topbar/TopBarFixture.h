@@ -43,7 +43,13 @@ protected:
             return shellAnswers ? 1 : 0;
         };
         bar.store.openAttempted = true;  // no notification database here
-        bar.Initialize(GetModuleHandleW(nullptr), graphics, host, menu, {});
+        // The bar's setters store into the fixture's configuration, as the dock's do.
+        TopBarWindow::Callbacks owner;
+        owner.onTrayCollapsedChanged = [this](bool on) { config.topBarTrayCollapsed = on; };
+        owner.onHiddenTrayAppsChanged = [this](const std::vector<std::wstring>& keys) { config.hiddenTrayApps = keys; };
+        owner.onDoNotDisturbChanged = [this](bool on) { config.doNotDisturb = on; };
+        owner.onNotificationsCleared = [this](uint64_t watermark) { config.clearedNotifWatermark = watermark; };
+        bar.Initialize(GetModuleHandleW(nullptr), graphics, host, menu, owner);
         // The popover reads the machine only from the fixture too.
         PopoverServices& reads = bar.popover.services;
         reads.collectStatus = [this] { return status; };
@@ -89,9 +95,9 @@ protected:
     std::vector<uint32_t> Ink() const {  // the bar's pixels as drawn now
         return {bar.content.surface.Pixels().Data(), bar.content.surface.Pixels().Data() + bar.content.width * bar.content.height};
     }
+    DockConfig config;  // the owner's, which the bar reads
     MacMenuWindow menu;
     TopBarWindow bar;
-    DockConfig config;
     vantreel::SystemStatusSnapshot status;
     std::vector<TrayIconInfo> tray;
     std::vector<AppBarCall> calls;

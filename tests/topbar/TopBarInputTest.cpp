@@ -211,7 +211,7 @@ TEST_F(TopBarInputTest, RightClickMenusShowTheirRows) {
     EXPECT_EQ(LastRows(), L"3906 打开通知中心|3904 开启勿扰模式|3905 清除全部通知 (off)|-|3902 系统通知设置...|"
                           L"3903 专注时段设置...|3901 打开 Windows 原生通知栏 (Win+N)");
     bar.store.items.push_back(NotificationItem{});
-    bar.config.doNotDisturb = true;
+    config.doNotDisturb = true;
     bar.ShowNotificationCenter();
     RightClick(kTopBarNotifications);
     EXPECT_EQ(Describe({shown.back().rows.begin(), shown.back().rows.begin() + 3}),
@@ -393,11 +393,14 @@ TEST_F(TopBarInputTest, TrayMenuCommands) {
     tray = {Icon(L"C:\\Apps\\A.exe", L"A"), Icon(L"C:\\Apps\\B.exe", L"B")};
     Apply();
     std::vector<std::vector<std::wstring>> saved;
-    bar.callbacks.onHiddenTrayAppsChanged = [&](const std::vector<std::wstring>& keys) { saved.push_back(keys); };
+    bar.callbacks.onHiddenTrayAppsChanged = [&](const std::vector<std::wstring>& keys) {
+        saved.push_back(keys);
+        config.hiddenTrayApps = keys;
+    };
 
     // The key is hidden (from the popover's panel) while the menu shows.
     answer = [&](const std::vector<MacMenuItem>&) {
-        bar.config.hiddenTrayApps.push_back(L"c:\\apps\\a.exe");
+        config.hiddenTrayApps.push_back(L"c:\\apps\\a.exe");
         return static_cast<int>(kBarTrayHide);
     };
     RightClick(kTopBarTrayIconBase);
@@ -419,7 +422,6 @@ TEST_F(TopBarInputTest, TrayMenuCommands) {
     Choose(kTopBarTrayToggle, kBarTrayRestoreHidden, true);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved[0].empty());
-    EXPECT_TRUE(bar.config.hiddenTrayApps.empty());
     EXPECT_EQ(bar.shownTrayIcons.size(), 1u) << "A shows again";
 
     bool collapsed = false;
@@ -437,24 +439,22 @@ TEST_F(TopBarInputTest, NotificationMenuCommands) {
     Apply();
     std::vector<bool> dnd;
     std::vector<uint64_t> watermarks;
-    bar.callbacks.onDoNotDisturbChanged = [&](bool on) { dnd.push_back(on); };
-    bar.callbacks.onNotificationsCleared = [&](uint64_t w) { watermarks.push_back(w); };
+    bar.callbacks.onDoNotDisturbChanged = [&](bool on) { dnd.push_back(config.doNotDisturb = on); };
+    bar.callbacks.onNotificationsCleared = [&](uint64_t w) { watermarks.push_back(config.clearedNotifWatermark = w); };
     NotificationItem item;
     item.id = 7;
     item.arrivalTime = 133000000000000000ull;
     item.title = L"新消息";
-    bar.center.ShowBanners({item}, nullptr, bar.config, 1.0f);
+    bar.center.ShowBanners({item}, nullptr, config, 1.0f);
     ASSERT_TRUE(bar.center.BannersVisible());
     Choose(kTopBarNotifications, kBarToggleDoNotDisturb, true);
     EXPECT_EQ(dnd, std::vector<bool>{true});
-    EXPECT_TRUE(bar.config.doNotDisturb);
     EXPECT_FALSE(bar.center.BannersVisible()) << "banners go when it is turned on";
 
     bar.store.items = {item};
     Choose(kTopBarNotifications, kBarClearNotifications, true);
     ASSERT_EQ(watermarks.size(), 1u);
     EXPECT_GE(watermarks[0], item.arrivalTime);
-    EXPECT_EQ(bar.config.clearedNotifWatermark, watermarks[0]);
     EXPECT_TRUE(bar.store.items.empty());
 
     Choose(kTopBarNotifications, kBarToggleCenter, true);
@@ -484,7 +484,7 @@ TEST_F(TopBarInputTest, LeftClicksOnTheInputMethodTheToggleAndATrayIcon) {
     bar.ShowNotificationCenter();
     Click(kTopBarTrayToggle);
     EXPECT_TRUE(collapsed);
-    EXPECT_TRUE(bar.config.topBarTrayCollapsed);
+    EXPECT_TRUE(bar.trayCollapsed) << "the collapse is the bar's own";
     EXPECT_FALSE(bar.center.CenterVisible()) << "the toggle closes the center";
     EXPECT_EQ(done, (std::vector<std::wstring>{L"tray activate C:\\Apps\\A.exe", L"toggle input mode"}));
     EXPECT_TRUE(shown.empty());
@@ -574,7 +574,7 @@ TEST_F(TopBarInputTest, AppBarNotifications) {
     NotificationItem item;
     item.id = 1;
     item.title = L"x";
-    bar.center.ShowBanners({item}, nullptr, bar.config, 1.0f);
+    bar.center.ShowBanners({item}, nullptr, config, 1.0f);
     ASSERT_TRUE(bar.center.BannersVisible());
     bar.popover.Show(PopoverKind::Sound, nullptr, {0, 0}, config, 1.0f);
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 1);

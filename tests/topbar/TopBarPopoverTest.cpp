@@ -485,9 +485,9 @@ TEST_F(PopoverTest, TrayAppsOpenCloseAndHide) {
 
     size_t mark = Mark();
     ClickHit(703, 2);
-    EXPECT_EQ(popover.config.hiddenTrayApps, (std::vector<std::wstring>{L"c:\\apps\\sync.exe"}));
+    EXPECT_EQ(popover.config->hiddenTrayApps, (std::vector<std::wstring>{L"c:\\apps\\sync.exe"}));
     ClickHit(703, 2);
-    EXPECT_TRUE(popover.config.hiddenTrayApps.empty()) << "a second click shows it again";
+    EXPECT_TRUE(popover.config->hiddenTrayApps.empty()) << "a second click shows it again";
     EXPECT_EQ(Since(mark), (Log{L"hiddenTrayAppToggled c:\\apps\\sync.exe", L"hiddenTrayAppToggled c:\\apps\\sync.exe"}));
 
     mark = Mark();

@@ -26,6 +26,7 @@ struct FakeBar {
     GraphicsDevice graphics;
     CompositionHost host;
     MacMenuWindow menu;
+    DockConfig config;  // the owner's, which the bar reads
     TopBarWindow bar;
     SystemStatusSnapshot fast;   // the clock and indicator a fast collection renews
     SystemStatusSnapshot full;   // what a full collection returns
@@ -53,6 +54,7 @@ struct FakeBar {
         // A store that never opens: nothing changes in it.
         bar.store.openAttempted = true;
         bar.Initialize(nullptr, graphics, host, menu, {});
+        bar.config = ConfigView(config);
         RunWorkers();
         bar.ConsumeAsyncStatus();
     }
@@ -122,7 +124,7 @@ TEST(TopBarStatus, TrayChangesThatCountAndThoseThatDoNot) {
     ASSERT_EQ(f.bar.shownTrayIcons.size(), 2u);
     EXPECT_EQ(f.bar.shownTrayIcons[0].key, L"b") << "a new order rebuilds the shown icons";
 
-    f.bar.config.hiddenTrayApps = {L"a"};
+    f.config.hiddenTrayApps = {L"a"};
     f.bar.RebuildTrayItems();
     ASSERT_EQ(f.bar.shownTrayIcons.size(), 1u);
     EXPECT_EQ(f.bar.shownTrayIcons[0].key, L"b");
@@ -244,11 +246,11 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
     EXPECT_EQ(f.bar.center.Banners().size(), 1u);
     f.bar.center.HideBanners();
 
-    f.bar.config.doNotDisturb = true;
+    f.config.doNotDisturb = true;
     arrive();
     tick();
     EXPECT_TRUE(f.bar.center.Banners().empty()) << "do-not-disturb";
-    f.bar.config.doNotDisturb = false;
+    f.config.doNotDisturb = false;
 
     f.bar.hiddenForFullscreen = true;
     arrive();

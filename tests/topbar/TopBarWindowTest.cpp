@@ -190,10 +190,10 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     bar.store.unreadCount = 2;
     bar.Redraw();
     EXPECT_GT(reddest(), 200) << "the unread dot";
-    bar.config.doNotDisturb = true;
+    config.doNotDisturb = true;
     bar.Redraw();
     EXPECT_EQ(reddest(), 0) << "no dot under do-not-disturb";
-    bar.config.doNotDisturb = false;
+    config.doNotDisturb = false;
 
     // The chevron points right while the icons show, left while collapsed.
     const int toggle = centre(kTopBarTrayToggle);
