@@ -151,6 +151,12 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
     RequestFrame();
 }
 
+void DockWindow::ChangeConfig(const std::function<void(DockConfig&)>& edit) {
+    DockConfig next = config;
+    edit(next);
+    ApplyConfig(next);
+}
+
 void DockWindow::PinInstalledApp(const InstalledApp& app) {
     if (!model.PinApp(PinnedAppFromInstalledApp(app), model.PinnedRunEnd())) return;
     config.pinned = model.GetPinnedApps();
@@ -191,20 +197,15 @@ bool DockWindow::SaveToFile() {
         return true;
     }
     bool saved = configStore.Save(keepTaskbarRun.ForFile(config));
-    // Every change of the live configuration ends here; an open settings window
-    // takes it, or its next change would send the old values back.
-    settings.TakeOwnerConfig(config);
+    // Every change of the live configuration ends here; an open settings window shows it.
+    settings.OwnerConfigChanged();
     settings.ShowSaveResult(saved);
     return saved;
 }
 
 void DockWindow::OpenSettings() {
     SettingsWindow::Callbacks callbacks;
-    callbacks.onConfigChanged = [this](const DockConfig& changed) {
-        // The argument is the window's own copy, which the save below refreshes.
-        DockConfig incoming = changed;
-        ApplyConfig(incoming);
-    };
+    callbacks.onChangeConfig = [this](const SettingsWindow::Callbacks::Edit& edit) { ChangeConfig(edit); };
     callbacks.onToggleNativeTaskbar = [this] { ToggleNativeTaskbar(); };
     callbacks.onRestoreDefaults = [this] { RestoreDefaults(); };
     // The window paints on the shared device, which the start-up's warm-up
@@ -250,7 +251,7 @@ void DockWindow::LeaveTaskbarForThisRun() {
     if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
     if (!keepTaskbarRun.active) keepTaskbarRun.Begin(config);
     taskbarHider.Restore();
-    settings.TakeOwnerConfig(config);
+    settings.OwnerConfigChanged();
     LogMessage(L"System taskbar left to the user for this run, as asked by --restore-taskbar");
 }
 

@@ -83,6 +83,8 @@ public:
     void Shutdown();
 
     void ApplyConfig(const DockConfig& newConfig);
+    // A change of the live configuration, applied as ApplyConfig applies one.
+    void ChangeConfig(const std::function<void(DockConfig&)>& edit);
     void OpenSettings();
     void ToggleAllApps();
     void ToggleNativeTaskbar();

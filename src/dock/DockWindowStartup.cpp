@@ -213,11 +213,7 @@ TopBarWindow::Callbacks DockWindow::MakeTopBarCallbacks() {
     barCallbacks.onToggleAllApps = [this] { ToggleAllApps(); };
     barCallbacks.onOpenSettings = [this] { OpenSettings(); };
     barCallbacks.onToggleNativeTaskbar = [this] { ToggleNativeTaskbar(); };
-    barCallbacks.onSetTheme = [this](GlassTheme theme) {
-        DockConfig next = config;
-        next.theme = theme;
-        ApplyConfig(next);
-    };
+    barCallbacks.onSetTheme = [this](GlassTheme theme) { ChangeConfig([theme](DockConfig& c) { c.theme = theme; }); };
     barCallbacks.onQuit = [] {
         LogMessage(L"exit: top bar menu quit command");
         PostQuitMessage(0);

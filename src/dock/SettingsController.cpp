@@ -1,6 +1,6 @@
-// What the settings window's controls do to its copy of the configuration,
-// and how a change reaches the owner, which applies it and saves the file; the
-// auto-start row, which shows what the system does rather than the stored flag.
+// What the settings window's controls ask of the owner, which applies each
+// change to its live configuration and saves the file; the auto-start row,
+// which shows what the system does rather than the stored flag.
 #include "dock/SettingsWindow.h"
 
 #include <atomic>
@@ -23,19 +23,21 @@ void SettingsWindow::TakeAutoStart(bool enabled) {
     autoStartAsk = 0;  // an answer still on its way is older than this one
     autoStartKnown = true;
     lastAutoStart = enabled;
-    config.autoStart = enabled;
+    shownAutoStart = enabled;
 }
 
-void SettingsWindow::TakeOwnerConfig(const DockConfig& live) {
+DockConfig SettingsWindow::Config() const {
+    DockConfig shown = *config;
+    shown.autoStart = shownAutoStart;
+    return shown;
+}
+
+void SettingsWindow::OwnerConfigChanged() {
     if (!hwnd || !IsWindow(hwnd)) return;
-    DockConfig taken = live;
-    DockConfig::Clamp(taken);
-    taken.autoStart = config.autoStart;
-    // Most often this is the save of a change made here: nothing to show.
-    if (taken == config) return;
-    const bool themeChanged = taken.theme != config.theme;
-    config = std::move(taken);
-    if (themeChanged) ApplyDwmLook();
+    // Most often this is the save of a change made here, as asked: the change
+    // has said what to paint again.
+    if (proposed && *config == *proposed) return;
+    if (dwmTheme != config->theme) ApplyDwmLook();
     Invalidate();
 }
 
@@ -45,7 +47,7 @@ void SettingsWindow::ShowSaveNotice(std::wstring notice) {
 }
 
 void SettingsWindow::FollowSystemTheme() {
-    if (!hwnd || !IsWindow(hwnd) || config.theme != kGlassThemeSystem) return;
+    if (!hwnd || !IsWindow(hwnd) || config->theme != kGlassThemeSystem) return;
     ApplyDwmLook();
     Invalidate();
 }
@@ -58,12 +60,14 @@ void SettingsWindow::ShowSaveResult(bool saved) {
 
 void SettingsWindow::SetSliderAt(int slider, float x) {
     const D2D1_RECT_F& track = sliderTracks[static_cast<size_t>(slider)];
-    DockConfig before = config;
-    SetSliderValue(slider, SliderFraction(x, track.left, track.right), config);
+    const float t = SliderFraction(x, track.left, track.right);
+    auto step = [slider, t](DockConfig& c) { SetSliderValue(slider, t, c); };
     // A step that lands on the same value changes nothing to show or to save.
-    if (config == before) return;
+    DockConfig after = *config;
+    step(after);
+    if (after == *config) return;
     InvalidateArea(sliderRows[static_cast<size_t>(slider)]);
-    Commit();
+    Commit(step);
 }
 
 void SettingsWindow::DragSlider(float x) {
@@ -71,45 +75,44 @@ void SettingsWindow::DragSlider(float x) {
     SetSliderAt(dragSlider, x);
 }
 
-void SettingsWindow::CommitChange() {
+void SettingsWindow::CommitChange(const Callbacks::Edit& edit) {
     Invalidate();
-    Commit();
+    Commit(edit);
 }
 
-void SettingsWindow::Commit() {
-    DockConfig::Clamp(config);
+void SettingsWindow::Commit(const Callbacks::Edit& edit) {
+    // The auto-start state goes with every change, as the row shows it.
+    auto change = [&](DockConfig& c) {
+        edit(c);
+        c.autoStart = shownAutoStart;
+        DockConfig::Clamp(c);
+    };
+    DockConfig asked = Config();
+    change(asked);
+    proposed = &asked;
+    if (callbacks.onChangeConfig) callbacks.onChangeConfig(change);
+    proposed = nullptr;
     // The frame's colours follow the theme; setting them again costs a round trip.
-    if (dwmTheme != config.theme) ApplyDwmLook();
-    if (callbacks.onConfigChanged) callbacks.onConfigChanged(config);
+    if (dwmTheme != config->theme) ApplyDwmLook();
 }
 
 void SettingsWindow::RestoreDefaults() {
     if (callbacks.onRestoreDefaults) callbacks.onRestoreDefaults();
-    // The pinned list and the cleared-notification watermark are state, not
-    // settings: the owner keeps both, and so does the copy.
-    DockConfig defaults = DockConfig::MakeDefault();
-    defaults.pinned = config.pinned;
-    defaults.clearedNotifWatermark = config.clearedNotifWatermark;
-    config = std::move(defaults);
     TakeAutoStart(IsAutoStartEnabled());
     ApplyDwmLook();
     Invalidate();
 }
 
 void SettingsWindow::ToggleNativeTaskbar() {
-    if (callbacks.onToggleNativeTaskbar) {
-        // The owner decides from the taskbar's real state and hands its live
-        // configuration back; inverting the copy could disagree with it.
-        callbacks.onToggleNativeTaskbar();
-    } else {
-        config.hideTaskbar = !config.hideTaskbar;
-    }
+    // The owner decides from the taskbar's real state, which the row then shows.
+    if (callbacks.onToggleNativeTaskbar) callbacks.onToggleNativeTaskbar();
     Invalidate();
 }
 
 void SettingsWindow::OnItemClicked(HitItem item, float x) {
     if (const SettingToggle* toggle = FindSettingToggle(item.id)) {
-        if (FlipSetting(*toggle, config)) CommitChange();
+        DockConfig flipped = *config;
+        if (FlipSetting(*toggle, flipped)) CommitChange([toggle](DockConfig& c) { FlipSetting(*toggle, c); });
         return;
     }
     switch (item.id) {
@@ -119,7 +122,7 @@ void SettingsWindow::OnItemClicked(HitItem item, float x) {
             SetSliderAt(item.id, x);
             break;
         case kSliderMagnify:
-            if (config.magnifyEnabled) SetSliderAt(item.id, x);
+            if (config->magnifyEnabled) SetSliderAt(item.id, x);
             break;
         case kHitSection:
             if (item.index >= 0 && item.index <= 4 && item.index != section) {
@@ -129,21 +132,19 @@ void SettingsWindow::OnItemClicked(HitItem item, float x) {
             break;
         case kHitTheme:
             if (item.index < 0 || item.index > 2) break;
-            config.theme = item.index;
-            CommitChange();
+            CommitChange([theme = item.index](DockConfig& c) { c.theme = theme; });
             break;
         case kHitAutoStart:
-            SetAutoStart(!config.autoStart);
+            SetAutoStart(!shownAutoStart);
             // The switch shows what the system now does: a failed change stays off.
             TakeAutoStart(IsAutoStartEnabled());
-            CommitChange();
+            CommitChange([](DockConfig&) {});
             break;
         case kHitToggleTaskbar:
             ToggleNativeTaskbar();
             break;
         case kHitRestoreTray:
-            config.hiddenTrayApps.clear();
-            CommitChange();
+            CommitChange([](DockConfig& c) { c.hiddenTrayApps.clear(); });
             break;
         case kHitRestoreDefaults:
             RestoreDefaults();
@@ -153,8 +154,7 @@ void SettingsWindow::OnItemClicked(HitItem item, float x) {
             break;
         case kHitTile:
             if (item.index < 0 || item.index >= kControlCenterTileCount) break;
-            ToggleControlCenterTile(config, item.index);
-            CommitChange();
+            CommitChange([index = item.index](DockConfig& c) { ToggleControlCenterTile(c, index); });
             break;
         default:
             break;

@@ -324,21 +324,21 @@ void SettingsWindow::DrawDockPage() {
     DrawPageHeader(L"程序坞", L"调整 Dock 图标尺寸、鱼眼放大动效与桌面交互方式");
     DrawHeading(80, L"尺寸与动效");
     DrawCard(102, 174);
-    DrawSliderRow(104, L"图标大小", SliderValueText(kSliderIconSize, config), L"",
-                  SliderPosition(kSliderIconSize, config), false, kSliderIconSize, true);
-    DrawToggleRow(166, L"启用鼠标鱼眼放大", config.magnifyEnabled, false, kHitMagnify, true);
-    DrawSliderRow(210, L"放大倍率", SliderValueText(kSliderMagnify, config), L"",
-                  SliderPosition(kSliderMagnify, config), !config.magnifyEnabled, kSliderMagnify, false);
+    DrawSliderRow(104, L"图标大小", SliderValueText(kSliderIconSize, *config), L"",
+                  SliderPosition(kSliderIconSize, *config), false, kSliderIconSize, true);
+    DrawToggleRow(166, L"启用鼠标鱼眼放大", config->magnifyEnabled, false, kHitMagnify, true);
+    DrawSliderRow(210, L"放大倍率", SliderValueText(kSliderMagnify, *config), L"",
+                  SliderPosition(kSliderMagnify, *config), !config->magnifyEnabled, kSliderMagnify, false);
 
     DrawHeading(294, L"图标风格与行为");
     DrawCard(316, 146);
-    DrawToggleRow(316, L"使用圆润超椭圆图标风格", config.useMacIcons, false, kHitMacIcons, true);
-    DrawToggleRow(360, L"启动时自动隐藏 Windows 原生任务栏", config.hideTaskbar, false, kHitHideTaskbar, true);
+    DrawToggleRow(316, L"使用圆润超椭圆图标风格", config->useMacIcons, false, kHitMacIcons, true);
+    DrawToggleRow(360, L"启动时自动隐藏 Windows 原生任务栏", config->hideTaskbar, false, kHitHideTaskbar, true);
     AddHitItem(kHitHideOnFullscreen, 216, 404, R - 16, 462, 0);
     Text(L"全屏/最大化应用时自动隐藏程序坞", kit->body.Get(), Rect(218, 408, R - 80, 432), kit->primary.Get());
     Text(L"隐藏后将鼠标移至屏幕底部 Dock 区域可自动滑出", kit->caption.Get(), Rect(218, 432, R - 80, 454),
          kit->secondary.Get());
-    PaintToggleSwitch(Rect(R - 60, 421, R - 18, 445), config.hideDockOnFullscreen, false, kit->accent.Get(),
+    PaintToggleSwitch(Rect(R - 60, 421, R - 18, 445), config->hideDockOnFullscreen, false, kit->accent.Get(),
                       kit->switchOff.Get(), kit->knob.Get());
 }
 
@@ -354,7 +354,7 @@ void SettingsWindow::DrawAppearancePage() {
         float x0 = R - 259 + 80.0f * static_cast<float>(i);
         float x1 = x0 + 80;
         AddHitItem(kHitTheme, x0, 116, x1, 142, i);
-        if (config.theme == i) {
+        if (config->theme == i) {
             Fill(Rect(x0, 116, x1, 142), 6.0f, kit->segmentSelected.Get());
         } else if (Hovered(kHitTheme, i)) {
             Fill(Rect(x0, 116, x1, 142), 6.0f, kit->hover.Get());
@@ -364,14 +364,14 @@ void SettingsWindow::DrawAppearancePage() {
 
     DrawHeading(172, L"程序坞与顶部栏");
     DrawCard(194, 84);
-    DrawSliderRow(196, L"玻璃浓度", SliderValueText(kSliderGlass, config),
-                  L"调节程序坞与顶部栏的玻璃磨砂浓度（0% 为纯透）", SliderPosition(kSliderGlass, config), false,
+    DrawSliderRow(196, L"玻璃浓度", SliderValueText(kSliderGlass, *config),
+                  L"调节程序坞与顶部栏的玻璃磨砂浓度（0% 为纯透）", SliderPosition(kSliderGlass, *config), false,
                   kSliderGlass, false);
 
     DrawHeading(294, L"全部应用界面");
     DrawCard(316, 84);
-    DrawSliderRow(318, L"背景透明度", SliderValueText(kSliderAllApps, config), L"调节全部应用界面的背景透明程度",
-                  SliderPosition(kSliderAllApps, config), false, kSliderAllApps, false);
+    DrawSliderRow(318, L"背景透明度", SliderValueText(kSliderAllApps, *config), L"调节全部应用界面的背景透明程度",
+                  SliderPosition(kSliderAllApps, *config), false, kSliderAllApps, false);
 }
 
 void SettingsWindow::DrawControlCenterPage() {
@@ -391,15 +391,15 @@ void SettingsWindow::DrawControlCenterPage() {
         AddHitItem(kHitTile, x0 + 6, y0, x1 - 6, y1, i);
         Text(tiles[static_cast<size_t>(i)].title.data(), kit->body.Get(), Rect(x0 + 16, y0, x1 - 58, y1),
              kit->primary.Get());
-        PaintToggleSwitch(Rect(x1 - 52, y0 + 9, x1 - 16, y0 + 29), HasControlCenterTile(config, i), false,
+        PaintToggleSwitch(Rect(x1 - 52, y0 + 9, x1 - 16, y0 + 29), HasControlCenterTile(*config, i), false,
                           kit->accent.Get(), kit->switchOff.Get(), kit->knob.Get());
         if (i % 2 == 0 && i / 2 <= 4) Line(216, y1, R - 16, y1, kit->divider.Get());
     }
 
     DrawHeading(340, L"滑块模块");
     DrawCard(362, 88);
-    DrawToggleRow(362, L"显示显示器亮度滑块", config.ccShowBrightness, false, kHitBrightness, true);
-    DrawToggleRow(406, L"显示系统声音滑块", config.ccShowVolume, false, kHitVolume, false);
+    DrawToggleRow(362, L"显示显示器亮度滑块", config->ccShowBrightness, false, kHitBrightness, true);
+    DrawToggleRow(406, L"显示系统声音滑块", config->ccShowVolume, false, kHitVolume, false);
 }
 
 void SettingsWindow::DrawTopBarPage() {
@@ -408,19 +408,19 @@ void SettingsWindow::DrawTopBarPage() {
     DrawPageHeader(L"顶部栏与系统", L"管理顶部状态栏布局、通知勿扰模式及 Windows 集成");
     DrawHeading(78, L"顶部栏与通知");
     DrawCard(100, 220);
-    bool barOff = !config.showTopBar;
-    DrawToggleRow(100, L"显示屏幕顶部状态栏", config.showTopBar, false, kHitTopBar, true);
-    DrawToggleRow(144, L"顶部栏预留桌面工作区（防遮挡标题栏）", config.topBarReserveSpace, barOff, kHitReserveSpace,
+    bool barOff = !config->showTopBar;
+    DrawToggleRow(100, L"显示屏幕顶部状态栏", config->showTopBar, false, kHitTopBar, true);
+    DrawToggleRow(144, L"顶部栏预留桌面工作区（防遮挡标题栏）", config->topBarReserveSpace, barOff, kHitReserveSpace,
                   true);
-    DrawToggleRow(188, L"托盘显示应用原始图标（关闭则统一为单色）", config.topBarOriginalTrayIcons, barOff,
+    DrawToggleRow(188, L"托盘显示应用原始图标（关闭则统一为单色）", config->topBarOriginalTrayIcons, barOff,
                   kHitOriginalTrayIcons, true);
-    DrawToggleRow(232, L"日历显示农历（含传统节日与干支纪年）", config.showLunarCalendar, barOff, kHitLunar, true);
-    DrawToggleRow(276, L"通知勿扰模式（关闭右上角新通知弹窗）", config.doNotDisturb, false, kHitDoNotDisturb, false);
+    DrawToggleRow(232, L"日历显示农历（含传统节日与干支纪年）", config->showLunarCalendar, barOff, kHitLunar, true);
+    DrawToggleRow(276, L"通知勿扰模式（关闭右上角新通知弹窗）", config->doNotDisturb, false, kHitDoNotDisturb, false);
 
     DrawHeading(332, L"系统与维护");
     DrawCard(354, 102);
-    DrawToggleRow(354, L"开机自动启动 Vantreel", config.autoStart, false, kHitAutoStart, true);
-    if (config.hiddenTrayApps.empty()) {
+    DrawToggleRow(354, L"开机自动启动 Vantreel", shownAutoStart, false, kHitAutoStart, true);
+    if (config->hiddenTrayApps.empty()) {
         DrawButton(kHitToggleTaskbar, Rect(218, 406, 402, 440), L"切换显示 Windows 任务栏");
     } else {
         float w = ((R - L) - 44.0f) / 2.0f;

@@ -48,11 +48,9 @@ void SettingsWindow::Open(HINSTANCE instance, GraphicsDevice* graphicsDevice, co
     // system takes long to say, so the window opens with what it said last
     // (the stored flag before it ever said) and the answer follows.
     const bool open = hwnd && IsWindow(hwnd);
-    const bool shownAutoStart = open ? config.autoStart : autoStartKnown ? lastAutoStart : live.autoStart;
+    if (!open) shownAutoStart = autoStartKnown ? lastAutoStart : live.autoStart;
     if (!open) saveNotice.clear();
-    config = live;
-    DockConfig::Clamp(config);
-    config.autoStart = shownAutoStart;
+    config = ConfigView(live);
     callbacks = std::move(newCallbacks);
 
     if (open) {
@@ -169,7 +167,7 @@ LRESULT SettingsWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         case WM_LBUTTONDOWN: {
             const HitItem* item = HitTest(pointX(), pointY());
             if (item && (item->id == kSliderIconSize || item->id == kSliderGlass || item->id == kSliderAllApps ||
-                         (item->id == kSliderMagnify && config.magnifyEnabled))) {
+                         (item->id == kSliderMagnify && config->magnifyEnabled))) {
                 dragSlider = item->id;
                 SetCapture(window);
                 DragSlider(pointX());
@@ -189,7 +187,7 @@ LRESULT SettingsWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         }
         case kAutoStartAnswer:
             if (lParam != 0 && lParam == autoStartAsk) {
-                const bool changed = config.autoStart != (wParam != 0);
+                const bool changed = shownAutoStart != (wParam != 0);
                 TakeAutoStart(wParam != 0);
                 if (changed) Invalidate();
             }
@@ -228,8 +226,8 @@ void SettingsWindow::InvalidateArea(D2D1_RECT_F dips) {
 
 void SettingsWindow::ApplyDwmLook() {
     if (!hwnd) return;
-    dwmTheme = config.theme;
-    BOOL dark = IsDarkGlass(config.theme) ? TRUE : FALSE;
+    dwmTheme = config->theme;
+    BOOL dark = IsDarkGlass(config->theme) ? TRUE : FALSE;
     DwmSetWindowAttribute(hwnd, kDwmUseImmersiveDarkMode, &dark, sizeof(dark));
     DWORD corner = kDwmCornerRound;
     DwmSetWindowAttribute(hwnd, kDwmWindowCornerPreference, &corner, sizeof(corner));

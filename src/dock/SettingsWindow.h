@@ -1,10 +1,11 @@
 #pragma once
 // The preferences window ("Vantreel 偏好设置"): a plain top-level window drawn
 // with Direct2D into a bitmap of its client size and shown with GDI; a page
-// drawn once in a state is kept and shown again without drawing. It edits a working copy of the
-// configuration and hands every change at once to its owner, which applies it
-// to every window and saves the file, so there is no OK or Cancel: closing
-// discards nothing.
+// drawn once in a state is kept and shown again without drawing. It shows the
+// owner's live configuration, read through a ConfigView, and hands every change
+// at once to the owner, which applies it to every window and saves the file, so
+// there is no OK or Cancel: closing discards nothing. Of the settings it shows
+// only auto-start is its own: the system's state rather than the stored flag.
 //
 // All geometry is in device-independent pixels; the render target carries the
 // window's DPI and pointer positions are divided by the scale.
@@ -16,7 +17,7 @@
 // The class is split by what its parts do: SettingsWindow.cpp is the window
 // (creation, messages, where input goes), SettingsWindowPaint.cpp shows and
 // keeps the pages, SettingsPages.cpp draws them, and SettingsController.cpp is
-// what a control does to the copy and how a change reaches the owner.
+// what a control asks of the owner.
 
 #include <windows.h>
 #include <d2d1.h>
@@ -32,7 +33,7 @@
 #include <vector>
 
 #include "platform/WindowBase.h"
-#include "config/DockConfig.h"
+#include "config/ConfigView.h"
 #include "render/HitItem.h"
 #include "render/PaintedPictures.h"
 #include "render/PictureCanvas.h"
@@ -47,11 +48,13 @@ Microsoft::WRL::ComPtr<ID2D1Bitmap> LoadPngResourceBitmap(HMODULE module, int re
 class SettingsWindow {
 public:
     struct Callbacks {
-        // After every change of the working copy.
-        std::function<void(const DockConfig&)> onConfigChanged;
-        // Before the window takes the new taskbar state.
+        using Edit = std::function<void(DockConfig&)>;
+        // A control's change: the owner applies the edit to its live
+        // configuration as any change (clamped, re-applied, saved).
+        std::function<void(const Edit&)> onChangeConfig;
+        // The owner switches the system taskbar and stores its new state.
         std::function<void()> onToggleNativeTaskbar;
-        // Before the window resets its own copy.
+        // The owner restores the defaults, keeping the state that is no setting.
         std::function<void()> onRestoreDefaults;
     };
 
@@ -83,13 +86,14 @@ public:
     SettingsWindow(const SettingsWindow&) = delete;
     SettingsWindow& operator=(const SettingsWindow&) = delete;
 
-    // Loads the copy and the callbacks; raises the open window or makes one.
-    void Open(HINSTANCE instance, GraphicsDevice* graphics, const DockConfig& config, Callbacks callbacks);
+    // Reads the owner's live configuration from now on (a temporary would be
+    // read after its end) and takes the callbacks; raises the open window or
+    // makes one.
+    void Open(HINSTANCE instance, GraphicsDevice* graphics, const DockConfig& live, Callbacks callbacks);
+    void Open(HINSTANCE, GraphicsDevice*, DockConfig&&, Callbacks) = delete;
     void Close();
-    // The owner's live configuration changed while the window is open: the
-    // copy takes it (keeping the auto-start state it shows) so the next change
-    // made here does not send stale values back.
-    void TakeOwnerConfig(const DockConfig& live);
+    // The owner's live configuration changed: an open window shows it.
+    void OwnerConfigChanged();
     // The outcome of the owner's last save: a refused one is shown in the
     // footer (which otherwise says that changes are saved) until one succeeds.
     void ShowSaveResult(bool saved);
@@ -106,13 +110,13 @@ public:
     void Paint(HDC dc);
     void PaintFailed(const wchar_t* what, HRESULT hr);
     void LogPaintedSection();
-    // Paints the next page not yet painted for `live` (the copy when null)
-    // and keeps it for the window to come, while no window is open; true while
-    // pages remain.
+    // Paints the next page not yet painted for the owner's configuration
+    // (`live`, read from then on; the one it reads when null) and keeps it for
+    // the window to come, while no window is open; true while pages remain.
     bool WarmNextPage(GraphicsDevice* device, const DockConfig* live = nullptr);
     void OnItemClicked(HitItem item, float x);
     void DragSlider(float x);
-    void CommitChange();
+    void CommitChange(const Callbacks::Edit& edit);
     const HitItem* HitTest(float x, float y) const { return FindHitItem(hitItems, x, y); }
     void Invalidate();
     // Only the part of the client that `dips` covers is painted again.
@@ -120,7 +124,8 @@ public:
     void ApplyDwmLook();
 
     HWND Window() const { return hwnd; }
-    const DockConfig& Config() const { return config; }
+    // The settings as the window shows them: the owner's, with the system's auto-start state.
+    DockConfig Config() const;
     int32_t Section() const { return section; }
     float Scale() const { return scale; }
     int32_t DraggedSlider() const { return dragSlider; }
@@ -167,8 +172,8 @@ private:
     void RestoreDefaults();
     void ToggleNativeTaskbar();
     void SetSliderAt(int slider, float x);
-    // Hands the copy to the owner; the caller has said what to paint again.
-    void Commit();
+    // Hands a change to the owner; the caller has said what to paint again.
+    void Commit(const Callbacks::Edit& edit);
 
     // Painters (SettingsPages.cpp); they draw with `kit` and append hit items.
     void DrawAll();
@@ -210,7 +215,9 @@ private:
     Microsoft::WRL::ComPtr<ID2D1Bitmap> logoSmall;
     Microsoft::WRL::ComPtr<ID2D1Bitmap> logoLarge;
     float bitmapScale = 0.0f;
-    DockConfig config;
+    ConfigView config;  // the owner's live settings, never a copy
+    // While the owner applies a change made here: what it should make of it.
+    const DockConfig* proposed = nullptr;
     Callbacks callbacks;
     float scale = 1.0f;
     float logicalWidth = 680.0f;
@@ -228,8 +235,9 @@ private:
     static constexpr UINT kAutoStartAnswer = WM_APP + 0x35;
     LPARAM autoStartAsk = 0;  // the ask whose answer is awaited; 0 for none
     bool autoStartKnown = false;
-    bool lastAutoStart = false;  // the system's last answer, once known
-    int32_t dwmTheme = -1;       // the theme the frame's colours were last set for
+    bool lastAutoStart = false;   // the system's last answer, once known
+    bool shownAutoStart = false;  // what the auto-start row shows
+    int32_t dwmTheme = -1;        // the theme the frame's colours were last set for
 
     PaintKit* kit = nullptr;                     // set only while a paint draws
     std::array<D2D1_RECT_F, 5> sliderRows = {};  // what a slider step paints again

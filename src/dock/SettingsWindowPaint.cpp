@@ -105,22 +105,22 @@ void SettingsWindow::LoadLogos(ID2D1RenderTarget* target, IWICImagingFactory* im
 
 SettingsWindow::PageState SettingsWindow::CurrentPageState(UINT width, UINT height, UINT dpi) const {
     PageState state;
-    state.shown = config;
+    state.shown = Config();
     state.shown.pinned.clear();
     state.shown.hiddenApps.clear();
     state.shown.hiddenTrayApps.clear();
-    state.trayAppsHidden = !config.hiddenTrayApps.empty();
+    state.trayAppsHidden = !config->hiddenTrayApps.empty();
     state.section = section;
     // Only sections, theme segments and buttons show a hover, and a selected
     // section or segment shows none.
     const bool shown = (hoverId == kHitSection && hoverIndex != section) ||
-                       (hoverId == kHitTheme && hoverIndex != config.theme) || hoverId == kHitRestoreDefaults ||
+                       (hoverId == kHitTheme && hoverIndex != config->theme) || hoverId == kHitRestoreDefaults ||
                        hoverId == kHitToggleTaskbar || hoverId == kHitRestoreTray;
     state.hoverId = shown ? hoverId : 0;
     state.hoverIndex = shown ? hoverIndex : 0;
     state.saveFailed = saveFailed;
     state.saveNotice = saveNotice;
-    state.dark = IsDarkGlass(config.theme);
+    state.dark = IsDarkGlass(config->theme);
     state.width = width;
     state.height = height;
     state.dpi = dpi;
@@ -157,7 +157,7 @@ void SettingsWindow::Paint(HDC dc) {
     }
     EnsureBitmaps();
     hitItems.clear();
-    const bool dark = IsDarkGlass(config.theme);
+    const bool dark = IsDarkGlass(config->theme);
     if (!keptKit || keptKit->dark != dark) {
         keptKit = std::make_unique<PaintKit>();
         BuildPaintKit(*keptKit, canvas.Target(), dwrite, dark, true);
@@ -210,17 +210,14 @@ void SettingsWindow::PaintFailed(const wchar_t* what, HRESULT hr) {
 
 bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live) {
     if (hwnd || kit) return false;
-    if (live) {
-        // The copy the window would open with; pages painted for other
-        // settings (changed since, or in the window) are painted again.
-        config = *live;
-        DockConfig::Clamp(config);
-        config.autoStart = autoStartKnown ? lastAutoStart : live->autoStart;
-        if (!(config == warmedFor) || IsDarkGlass(config.theme) != warmedDark) {
-            warmedFor = config;
-            warmedDark = IsDarkGlass(config.theme);
-            warmedPages = 0;
-        }
+    if (live) config = ConfigView(*live);
+    // What the window would open with; pages painted for other settings
+    // (changed since, or in the window) are painted again.
+    shownAutoStart = autoStartKnown ? lastAutoStart : config->autoStart;
+    if (const DockConfig now = Config(); !(now == warmedFor) || IsDarkGlass(now.theme) != warmedDark) {
+        warmedFor = now;
+        warmedDark = IsDarkGlass(now.theme);
+        warmedPages = 0;
     }
     if (warmedPages >= 5) return false;
     IDWriteFactory* dwrite = device ? device->dwriteFactory.Get() : nullptr;
@@ -244,7 +241,7 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     PaintKit warmKit;
     std::vector<uint32_t> pixels = painted_pictures::PaintPixels(
         canvas, *device, width, height, static_cast<float>(dpi), [&](ID2D1RenderTarget* target) {
-            BuildPaintKit(warmKit, target, dwrite, IsDarkGlass(config.theme), true);
+            BuildPaintKit(warmKit, target, dwrite, IsDarkGlass(config->theme), true);
             warmKit.W = std::max(DipsOf(width, dpi), kMinWidth);
             warmKit.H = std::max(DipsOf(height, dpi), kMinHeight);
             warmKit.R = warmKit.W - 24.0f;

@@ -143,9 +143,10 @@ protected:
 
     SettingsWindow::Callbacks Recording() {
         SettingsWindow::Callbacks callbacks;
-        callbacks.onConfigChanged = [this](const DockConfig& c) {
+        callbacks.onChangeConfig = [this](const SettingsWindow::Callbacks::Edit& edit) {
             calls_.push_back("changed");
-            committed_ = c;
+            edit(config_);  // as the owner applies it
+            committed_ = config_;
         };
         callbacks.onToggleNativeTaskbar = [this] { calls_.push_back("taskbar"); };
         callbacks.onRestoreDefaults = [this] { calls_.push_back("defaults"); };
@@ -221,17 +222,12 @@ TEST_F(SettingsWindowTest, EscCloseAndDoneCallNothingWhileTheButtonsCallTheirOwn
     EXPECT_TRUE(calls_.empty());
 
     config_.hiddenTrayApps = {L"c:\\tray.exe"};
-    config_.iconSize = 40.0f;
-    config_.clearedNotifWatermark = 1234;
     Open();
     ShowSection(window_, 3);
     Click(window_, 300, 423);  // 切换显示 Windows 任务栏, the wide one beside the tray button
     EXPECT_EQ(calls_, (std::vector<std::string>{"taskbar"}));
     Click(window_, 507, 512);  // 恢复默认
     EXPECT_EQ(calls_, (std::vector<std::string>{"taskbar", "defaults"})) << "and never a configuration change";
-    EXPECT_EQ(window_.Config().iconSize, 48.0f);
-    EXPECT_TRUE(window_.Config().hiddenTrayApps.empty());
-    EXPECT_EQ(window_.Config().clearedNotifWatermark, 1234u) << "cleared notifications stay cleared";
 }
 
 TEST_F(SettingsWindowTest, SwitchesSegmentsTilesAndTheTrayButtonCommitAtOnce) {
@@ -546,11 +542,15 @@ TEST_F(DockWithSettings, ChangesMadeElsewhereWhileOpenAreNotUndoneByTheNextSlide
     EXPECT_FALSE(settings.Config().hideTaskbar);
     EXPECT_FALSE(LoadConfig(configPath_).hideTaskbar);
 
-    // Restoring the defaults keeps the watermark of cleared notifications.
+    // A change made from the bar is painted; restoring the defaults keeps the
+    // watermark of cleared notifications.
+    ValidateRect(settings.Window(), nullptr);
     dock_.TopBar().callbacks.onNotificationsCleared(777);
+    EXPECT_TRUE(GetUpdateRect(settings.Window(), nullptr, FALSE));
     Click(settings, 507, 512);
     EXPECT_EQ(LoadConfig(configPath_).clearedNotifWatermark, 777u);
     EXPECT_EQ(settings.Config().clearedNotifWatermark, 777u);
+    EXPECT_EQ(settings.Config().iconSize, 48.0f) << "the owner's defaults";
 
     dock_.Shutdown();
     EXPECT_EQ(settings.Window(), nullptr) << "the dock's shutdown closes the window";
