@@ -1,6 +1,6 @@
 #pragma once
 // The brushes and text formats of the settings window's paints: made from the
-// copy's theme with the render target and kept while both stay.
+// configuration's theme with the render target and kept while both stay.
 
 #include <d2d1.h>
 #include <dwrite.h>

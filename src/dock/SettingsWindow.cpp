@@ -1,6 +1,6 @@
 // The settings window as a window: its class and frame, the messages it takes
 // and where each goes (painting to SettingsWindowPaint.cpp, what a click or a
-// drag does to the copy to SettingsController.cpp), and the frame's colours.
+// drag asks of the owner to SettingsController.cpp), and the frame's colours.
 #include "dock/SettingsWindow.h"
 
 #include <dwmapi.h>
