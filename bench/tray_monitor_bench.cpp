@@ -8,7 +8,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <wincodec.h>
-#include <tlhelp32.h>
 #include <wrl/client.h>
 
 #include <cstdio>
@@ -137,7 +136,7 @@ int main() {
         only.readSettings = [](const RunningExeMap&) { return std::vector<NotifyIconSetting>(); };
         Measure("  snapshot only", only);
         uint64_t c0 = ThreadCpu100ns();
-        for (int i = 0; i < kPasses; ++i) CloseHandle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        for (int i = 0; i < kPasses; ++i) SnapshotProcesses();
         printf("  of which the process list alone: CPU %.3f ms\n", (ThreadCpu100ns() - c0) / 10000.0 / kPasses);
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
