@@ -238,10 +238,7 @@ void DockWindow::HandleTimer(UINT_PTR id) {
                 }
             }
             // The hide never goes without a watchdog, and waiting here for the
-            // one still starting would freeze the dock: look again shortly. It
-            // starts at the first of these ticks, which come after the top
-            // bar and the window list: another process coming up beside the
-            // device and them slowed each.
+            // one still starting would freeze the dock: look again shortly.
             taskbarHider.StartWatchdogEarly();
             if (taskbarHider.WatchdogStarting()) {
                 SetTimer(inputWindow, kTaskbarHideTimer, kWatchdogPollMs, nullptr);
