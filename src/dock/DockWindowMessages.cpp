@@ -148,9 +148,12 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_DOCK_CREATE_TOP_BAR:
             topBar.Apply(monitor, config, scale);
             StartupLog::Mark(L"top bar ready");
+            // What the bar's first paint left behind goes once things rest.
+            ArmIdleTrimTimer();
             return 0;
         case WM_DOCK_DEVICE_READY:
             topBar.Redraw();
+            ArmIdleTrimTimer();
             return 0;
         case WM_DOCK_PIXEL_BYTES:
             return static_cast<LRESULT>(raster::PixelBytesHeld());
@@ -264,6 +267,8 @@ void DockWindow::IdleTrim() {
         WriteFrameDump(frameDumpPath, composition.mainTarget.PresentedPixels());
     }
     if (composition.compositor) composition.compositor.ReleaseScratch();
+    // Drawing bitmaps are only the means of drawing: the surfaces keep their pixels.
+    if (composition.graphicsDevice) composition.graphicsDevice.ReleaseDrawBitmaps();
     composition.paintedPixels.Clear();
     // The device is not trimmed under the feet of its first drawing.
     if (graphics.device && !(composition.graphicsDevice && composition.graphicsDevice.Warming())) {
@@ -271,6 +276,7 @@ void DockWindow::IdleTrim() {
         if (SUCCEEDED(graphics.device.As(&dxgi))) dxgi->Trim();
     }
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+    LogMessage(L"Dock: idle trim");
 }
 
 // What the dock now shows, so a reader of the log can tell which application

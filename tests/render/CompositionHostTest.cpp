@@ -320,10 +320,10 @@ TEST_F(HostTest, DroppedSurfacesAreForgotten) {
     EXPECT_LE(host.graphicsDevice.Node()->surfaces.size(), 64u);
 
     // The surface still in use is still known: a new device takes it along.
-    ASSERT_TRUE(kept.Node()->target);
+    ASSERT_GT(host.graphicsDevice.DrawBitmapBytes(), 0u);
     ASSERT_TRUE(graphics.Create());
     host.SetRenderingDevice(graphics);
-    EXPECT_FALSE(kept.Node()->target) << "the old device's bitmap is dropped";
+    EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 0u) << "the old device's bitmaps are dropped";
     EXPECT_TRUE(host.Paint(kept, [](ID2D1DeviceContext* context) { context->Clear(D2D1::ColorF(0, 1, 0, 1)); }));
     EXPECT_EQ(PixelAt(kept.Pixels(), 1, 1), (Px{0, 255, 0, 255}));
 }
@@ -668,4 +668,31 @@ TEST_F(HostTest, LabelGlyphsOutlastThreeHundredFramesOfGrowingLetters) {
     const size_t afterFrames = TextGlyphsRasterized();
     labels();
     EXPECT_EQ(TextGlyphsRasterized(), afterFrames) << "the labels' glyphs were dropped";
+}
+
+TEST_F(HostTest, SurfacesShareTheirDrawingBitmapsAndKeepTheirOwnPixels) {
+    std::vector<comp::CompositionDrawingSurface> surfaces;
+    for (int i = 0; i < 20; ++i) {
+        surfaces.push_back(host.CreateDrawingSurface(64, 64));
+        ASSERT_TRUE(host.Paint(surfaces.back(), [&](ID2D1DeviceContext* c) { c->Clear({0, 1, i / 20.0f, 1}); }));
+        EXPECT_FALSE(surfaces.back().Node()->target) << "no surface holds a bitmap between its draws";
+    }
+    EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 64u * 64 * 4 * 2) << "one target and one readable for all";
+    // A draw adding to the first surface starts from its own pixels, not from the last one drawn.
+    Microsoft::WRL::ComPtr<ID2D1DeviceContext> context;
+    POINT offset = {};
+    const RECT corner = {0, 0, 8, 8};
+    ASSERT_HRESULT_SUCCEEDED(surfaces.front().BeginDraw(&corner, &context, &offset));
+    context->Clear({0, 0, 1, 1});
+    ASSERT_HRESULT_SUCCEEDED(surfaces.front().EndDraw());
+    EXPECT_EQ(PixelAt(surfaces.front().Pixels(), 2, 2), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(surfaces.front().Pixels(), 40, 40), (Px{0, 255, 0, 255}));
+    // Past the budget only the latest is kept; the trim lets go of all.
+    auto large = host.CreateDrawingSurface(2048, 2048);
+    ASSERT_TRUE(host.Paint(large, [](ID2D1DeviceContext* c) { c->Clear({1, 0, 0, 1}); }));
+    EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 2048u * 2048 * 4 * 2);
+    host.graphicsDevice.ReleaseDrawBitmaps();
+    EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 0u);
+    EXPECT_TRUE(host.Paint(surfaces.back(), [](ID2D1DeviceContext* c) { c->Clear({1, 0, 0, 1}); }));
+    EXPECT_EQ(PixelAt(surfaces.back().Pixels(), 9, 9), (Px{0, 0, 255, 255}));
 }

@@ -82,18 +82,17 @@ void CompositionDrawingSurface::Resize(SIZE size) {
 HRESULT CompositionDrawingSurface::BeginDrawCleared(ID2D1DeviceContext** context, POINT* offset) {
     if (!node_) return E_POINTER;
     // What the surface shows now is not uploaded: it is cleared away at once.
-    const bool held = node_->targetHoldsPixels;
-    if (!node_->drawing) node_->targetHoldsPixels = true;
-    const HRESULT hr = BeginDraw(nullptr, context, offset);
-    if (FAILED(hr)) {
-        if (!node_->drawing) node_->targetHoldsPixels = held;
-        return hr;
-    }
-    (*context)->Clear(D2D1::ColorF(0, 0.0f));
+    const HRESULT hr = Begin(nullptr, context, offset, true);
+    if (SUCCEEDED(hr)) (*context)->Clear(D2D1::ColorF(0, 0.0f));
     return hr;
 }
 
 HRESULT CompositionDrawingSurface::BeginDraw(const RECT* updateRect, ID2D1DeviceContext** context, POINT* offset) {
+    return Begin(updateRect, context, offset, false);
+}
+
+HRESULT CompositionDrawingSurface::Begin(const RECT* updateRect, ID2D1DeviceContext** context, POINT* offset,
+                                         bool cleared) {
     if (!node_) return E_POINTER;
     if (!context || !offset) return E_POINTER;
     *context = nullptr;
@@ -115,18 +114,25 @@ HRESULT CompositionDrawingSurface::BeginDraw(const RECT* updateRect, ID2D1Device
     }
     D2D1_SIZE_U size = {static_cast<UINT32>(surface.pixels.Width()), static_cast<UINT32>(surface.pixels.Height())};
     if (!surface.target) {
+        detail::DrawBitmaps borrowed = device.drawBitmaps.Take(size, &surface, surface.version);
+        surface.targetHoldsPixels =
+            borrowed.target && borrowed.holder == &surface && borrowed.holderVersion == surface.version;
+        surface.target = std::move(borrowed.target);
+        surface.readable = std::move(borrowed.readable);
+    }
+    if (!surface.target) {
         D2D1_BITMAP_PROPERTIES1 properties = BitmapProperties(D2D1_BITMAP_OPTIONS_TARGET);
         HRESULT hr = device.context->CreateBitmap(size, nullptr, 0, &properties, &surface.target);
         if (FAILED(hr)) return hr;
         surface.targetHoldsPixels = false;
     }
-    if (!surface.targetHoldsPixels) {
+    if (!surface.targetHoldsPixels && !cleared) {
         // Drawing adds to what the surface already shows.
         D2D1_RECT_U all = {0, 0, size.width, size.height};
         HRESULT hr = surface.target->CopyFromMemory(&all, surface.pixels.Data(), size.width * 4);
         if (FAILED(hr)) return hr;
-        surface.targetHoldsPixels = true;
     }
+    surface.targetHoldsPixels = true;
     device.context->SetTarget(surface.target.Get());
     device.context->BeginDraw();
     device.context->SetTransform(D2D1::Matrix3x2F::Identity());
@@ -161,6 +167,9 @@ HRESULT CompositionDrawingSurface::EndDraw() {
         return hr;
     }
     surface.Touch();
+    // The bitmaps go back to be shared; they hold this version's pixels.
+    device.drawBitmaps.Give({std::move(surface.target), std::move(surface.readable), &surface, surface.version});
+    surface.targetHoldsPixels = false;
     return S_OK;
 }
 
@@ -279,12 +288,17 @@ void CompositionGraphicsDevice::StopWarmUp() {
     if (device.warming.valid()) device.warming.get();
 }
 
+void CompositionGraphicsDevice::ReleaseDrawBitmaps() { Get().drawBitmaps.Clear(); }
+
+size_t CompositionGraphicsDevice::DrawBitmapBytes() const { return Get().drawBitmaps.Bytes(); }
+
 void CompositionGraphicsDevice::SetRenderingDevice(ID2D1Device* d2dDevice) {
     auto& device = Get();
     // A warm-up still drawing on the old device finishes before it goes.
     if (device.warming.valid()) device.warming.get();
     device.d2dDevice = d2dDevice;
     device.context.Reset();
+    device.drawBitmaps.Clear();
     // Bitmaps of the old device are useless now; the pixels stay until repainted.
     std::erase_if(device.surfaces, [](const std::weak_ptr<detail::SurfaceNode>& weak) {
         auto surface = weak.lock();

@@ -42,6 +42,10 @@ public:
 
     // The composed pixels (premultiplied BGRA), for tests and diagnostics.
     const raster::Image& Pixels() const { return Get().pixels; }
+
+private:
+    // A cleared draw uploads nothing: what the surface showed goes anyway.
+    HRESULT Begin(const RECT* updateRect, ID2D1DeviceContext** context, POINT* offset, bool cleared);
 };
 
 class CompositionGraphicsDevice : public Handle<detail::GraphicsDeviceNode> {
@@ -53,6 +57,10 @@ public:
                                                    DirectXAlphaMode alphaMode);
     // Moves every surface onto another Direct2D device (after device loss).
     void SetRenderingDevice(ID2D1Device* device);
+    // Lets go of the bitmaps kept for drawing (the surfaces keep their
+    // pixels; the next draw makes what it needs), and what they hold now.
+    void ReleaseDrawBitmaps();
+    size_t DrawBitmapBytes() const;
 
     // The first drawing on a device costs a quarter of a second, and many times
     // that on a busy machine (its shaders are made then): a worker makes the

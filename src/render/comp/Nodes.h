@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "render/comp/DrawBitmapPool.h"
 #include "render/comp/Types.h"
 #include "render/raster/Image.h"
 
@@ -62,9 +63,11 @@ struct SurfaceNode : Node {
     raster::Image pixels;
     bool drawing = false;
     bool drawClipped = false;
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1> target;    // what BeginDraw hands out, kept between draws
-    bool targetHoldsPixels = false;                 // target's content equals pixels
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1> readable;  // the read-back's CPU copy, kept between draws
+    // What BeginDraw hands out and the read-back's CPU copy: borrowed from
+    // the device's pool for one draw, back there once it has ended.
+    Microsoft::WRL::ComPtr<ID2D1Bitmap1> target;
+    bool targetHoldsPixels = false;  // target's content equals pixels
+    Microsoft::WRL::ComPtr<ID2D1Bitmap1> readable;
     // Whether all columns (rows) of pixels are alike, worked out once per
     // version: a stretch along such an axis changes nothing.
     struct Repeats {
@@ -98,6 +101,7 @@ struct GraphicsDeviceNode : Node {
     // dropped ones are forgotten once the list has doubled since the last sweep.
     std::vector<std::weak_ptr<SurfaceNode>> surfaces;
     size_t surfacesAfterSweep = 0;
+    DrawBitmapPool drawBitmaps;
 };
 
 // One step of a compiled effect graph, applied in order to its single source.
