@@ -76,7 +76,8 @@ void PrintMappings(const std::wstring& pid) {
     const std::string status = bench::ReadSmallFile(L"Z:\\proc\\" + pid + L"\\status");
     const size_t threads = status.find("\nThreads:");
     if (threads != std::string::npos) {
-        std::printf("      threads: %ld; largest private mappings:\n", std::strtol(status.c_str() + threads + 9, nullptr, 10));
+        std::printf("      threads: %ld; largest private mappings:\n",
+                    std::strtol(status.c_str() + threads + 9, nullptr, 10));
     }
     for (const bench::Mapping& m : bench::LargestMappings(pid, 5)) {
         std::printf("      %7.1f MB  %s %s\n", m.privateMb, m.range.c_str(), m.name.c_str());
@@ -211,11 +212,13 @@ struct Program {
     }
     // Waits for the dock's idle trim after the last `after` line.
     bool WaitForTrimAfter(const char* after) const {
-        return bench::WaitFor([&] {
-            const std::string log = Log();
-            const size_t from = log.rfind(after);
-            return from != std::string::npos && log.find("Dock: idle trim", from) != std::string::npos;
-        }, kTrimWaitMs, 50);
+        return bench::WaitFor(
+            [&] {
+                const std::string log = Log();
+                const size_t from = log.rfind(after);
+                return from != std::string::npos && log.find("Dock: idle trim", from) != std::string::npos;
+            },
+            kTrimWaitMs, 50);
     }
     bench::UnixMemory Memory() const { return bench::ReadUnixMemory(unixPid); }
     double PixelMb() const {
@@ -268,8 +271,8 @@ std::unique_ptr<testing_support::ToastDatabase> MakeToasts(std::wstring& databas
     for (int id = 1; id <= kToasts; ++id) {
         const std::string title = "提醒 " + std::to_string(id);
         if (!db->AddNotification(id, 1, time - (kToasts - id + 1) * 600000000ll,
-                                 testing_support::ToastDatabase::ToastXml({title, "第 " + std::to_string(id) +
-                                                                                      " 条通知的正文，长一些的一行字"}))) {
+                                 testing_support::ToastDatabase::ToastXml(
+                                     {title, "第 " + std::to_string(id) + " 条通知的正文，长一些的一行字"}))) {
             return nullptr;
         }
     }
@@ -293,20 +296,21 @@ bool StartProgram(Program& program) {
     std::wstring commandLine = L"\"" + exe + L"\" --keep-taskbar --debug-log";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        program.folder.c_str(), &startup, &program.process)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, program.folder.c_str(),
+                        &startup, &program.process)) {
         return false;
     }
     const std::string word = Narrow(program.folder.substr(program.folder.find_last_of(L'\\') + 1));
-    bench::WaitFor([&] {
-        program.input = bench::WindowOfProcess(program.process.dwProcessId, L"VantreelInputWindow");
-        return program.input != nullptr;
-    }, 30000, 50);
+    bench::WaitFor(
+        [&] {
+            program.input = bench::WindowOfProcess(program.process.dwProcessId, L"VantreelInputWindow");
+            return program.input != nullptr;
+        },
+        30000, 50);
     program.unixPid = bench::UnixPidWith(word, "--watchdog");
     return program.input && !program.unixPid.empty() &&
            bench::WaitFor([&] { return bench::StartupSettled(startupLog); }, 60000, 50) &&
-           bench::WaitFor([&] { return program.Log().find("TopBar content painted") != std::string::npos; }, 30000,
-                          50);
+           bench::WaitFor([&] { return program.Log().find("TopBar content painted") != std::string::npos; }, 30000, 50);
 }
 
 void EndProgram(Program& program) {
@@ -410,7 +414,8 @@ int main(int argc, char** argv) {
         return m;
     };
     // Standing: the start-up's last milestones, then the trim after the bar painted.
-    const bench::UnixMemory standing = measure("standing (dock + bar)", program.WaitForTrimAfter("TopBar content painted"));
+    const bench::UnixMemory standing =
+        measure("standing (dock + bar)", program.WaitForTrimAfter("TopBar content painted"));
     PrintMappings(program.unixPid);
 
     bool toggled = ToggleLauncher(program, "AllApps perf: opened", 1);
@@ -418,8 +423,8 @@ int main(int argc, char** argv) {
         measure("launcher open", toggled && program.WaitForTrimAfter("AllApps perf: opened"));
     PrintMappings(program.unixPid);
     toggled = ToggleLauncher(program, "AllApps: hidden", 1);
-    const bench::UnixMemory closed = measure("launcher closed, after the trim", toggled &&
-                                                                                 program.WaitForTrimAfter("AllApps: hidden"));
+    const bench::UnixMemory closed =
+        measure("launcher closed, after the trim", toggled && program.WaitForTrimAfter("AllApps: hidden"));
     for (int i = 2; toggled && i <= kLauncherCycles + 1; ++i) {
         toggled = ToggleLauncher(program, "AllApps perf: opened", static_cast<size_t>(i)) &&
                   ToggleLauncher(program, "AllApps: hidden", static_cast<size_t>(i));
@@ -435,10 +440,12 @@ int main(int argc, char** argv) {
     bool centerShown = BellPoint(program.Log(), bell);
     if (centerShown) {
         ClickAt(bell);
-        centerShown = bench::WaitFor([&] {
-            center = bench::WindowOfProcess(program.process.dwProcessId, L"VantreelNotifCenterWindow");
-            return center && IsWindowVisible(center);
-        }, 15000, 20);
+        centerShown = bench::WaitFor(
+            [&] {
+                center = bench::WindowOfProcess(program.process.dwProcessId, L"VantreelNotifCenterWindow");
+                return center && IsWindowVisible(center);
+            },
+            15000, 20);
     }
     bench::UnixMemory centerOpen, centerClosed;
     if (centerShown) {
@@ -453,9 +460,11 @@ int main(int argc, char** argv) {
         SendMessageTimeoutW(program.input, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &none);
         centerOpen = measure("center open, 200 toasts scrolled through", true);
         PrintMappings(program.unixPid);
+        const size_t trims = program.Count("Dock: idle trim");
         ClickAt(bell);
-        const bool hidden = bench::WaitFor([&] { return !IsWindowVisible(center); }, 15000, 20);
-        centerClosed = measure("center closed again", hidden);
+        const bool hidden = bench::WaitFor([&] { return !IsWindowVisible(center); }, 15000, 20) &&
+                            bench::WaitFor([&] { return program.Count("Dock: idle trim") > trims; }, kTrimWaitMs, 50);
+        centerClosed = measure("center closed again, after the trim", hidden);
     } else {
         std::printf("  [the notification center did not open]\n");
         ok = false;
@@ -464,12 +473,12 @@ int main(int argc, char** argv) {
     std::printf("targets (private): standing <= bare + 60 MB: %s; launcher open <= bare + 90 MB: %s;\n",
                 standing.privateMb - bare.privateMb <= 60 ? "yes" : "NO",
                 open.privateMb - bare.privateMb <= 90 ? "yes" : "NO");
-    std::printf("  closed within 10 MB of standing (%+.1f): %s; growth over %d openings (%+.1f) and the toasts (%+.1f) "
-                "<= 5 MB: %s\n",
-                closed.privateMb - standing.privateMb, closed.privateMb - standing.privateMb <= 10 ? "yes" : "NO",
-                kLauncherCycles, cycled.privateMb - closed.privateMb, centerClosed.privateMb - cycled.privateMb,
-                cycled.privateMb - closed.privateMb <= 5 && centerClosed.privateMb - cycled.privateMb <= 5 ? "yes"
-                                                                                                          : "NO");
+    std::printf(
+        "  closed within 10 MB of standing (%+.1f): %s; growth over %d openings (%+.1f) and the toasts (%+.1f) "
+        "<= 5 MB: %s\n",
+        closed.privateMb - standing.privateMb, closed.privateMb - standing.privateMb <= 10 ? "yes" : "NO",
+        kLauncherCycles, cycled.privateMb - closed.privateMb, centerClosed.privateMb - cycled.privateMb,
+        cycled.privateMb - closed.privateMb <= 5 && centerClosed.privateMb - cycled.privateMb <= 5 ? "yes" : "NO");
     EndProgram(program);
     toasts.reset();
     for (const wchar_t* suffix : {L"", L"-wal", L"-shm"}) DeleteFileW((database + suffix).c_str());

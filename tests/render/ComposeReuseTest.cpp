@@ -171,6 +171,17 @@ TEST(ComposeReuse, HoverSweepFramesEqualFramesComposedFromNothing) {
         const int presents = host.mainTarget.PresentCount();
         compositor.Commit();
         EXPECT_EQ(host.mainTarget.PresentCount(), presents);
+        // The buffer stays while the window shows and goes while it is hidden;
+        // the frame after that draws all of it.
+        ShowWindow(patterned.window.hwnd, SW_SHOWNOACTIVATE);
+        compositor.ReleaseScratch();
+        EXPECT_FALSE(host.mainTarget.PresentedPixels().IsEmpty());
+        ShowWindow(patterned.window.hwnd, SW_HIDE);
+        compositor.ReleaseScratch();
+        EXPECT_TRUE(host.mainTarget.PresentedPixels().IsEmpty());
+        label.Opacity(0.5f);
+        compositor.Commit();
+        ASSERT_TRUE(PresentedEqualsFresh(compositor, host.mainTarget)) << "after the buffer went";
     }
 }
 

@@ -174,6 +174,12 @@ void TargetNode::ReleaseScratch() {
     next = TreeSnapshot();
     damage = DamageRegion();
     layerDamage = DamageRegion();
+    // A hidden window shows nothing of its buffer (a launcher of the screen's
+    // size held megabytes for nothing): the frame that shows it again draws all of it.
+    if (bits && hwnd && !IsWindowVisible(hwnd)) {
+        ReleaseBuffer(*this);
+        forceFull = true;
+    }
 }
 
 TargetNode::~TargetNode() {

@@ -38,7 +38,8 @@ struct TargetNode : Node {
     // surface made; the next commit draws and presents all of it.
     bool PrepareBuffer();
     // Frees what is kept between frames only for speed; the window's buffer
-    // stays, as later frames redraw only their damage into it.
+    // stays while the window shows, as later frames redraw only their damage
+    // into it, and goes while it is hidden.
     void ReleaseScratch();
 
     HWND hwnd;

@@ -30,9 +30,8 @@ void DrawBitmapPool::Give(DrawBitmaps bitmaps) {
     kept_.push_back(std::move(bitmaps));
     while (kept_.size() > 1 && Bytes() > kKeptBytes) {
         // The latest is at the back and is never the one to go.
-        kept_.erase(std::min_element(kept_.begin(), kept_.end() - 1, [](const DrawBitmaps& a, const DrawBitmaps& b) {
-            return a.lastUse < b.lastUse;
-        }));
+        kept_.erase(std::min_element(kept_.begin(), kept_.end() - 1,
+                                     [](const DrawBitmaps& a, const DrawBitmaps& b) { return a.lastUse < b.lastUse; }));
     }
 }
 
