@@ -305,7 +305,7 @@ TEST_F(RunningPopover, MonthButtonsAndClosingFromOutside) {
     // come; the program looks again at one that comes within it by its own.
     Sleep(300);
     Click(other.Window(), {400, 450});
-    EXPECT_TRUE(WaitUntil([&] { return !PanelShown(); }, 3000)) << "losing activation closes it";
+    EXPECT_TRUE(WaitUntil([&] { return !PanelShown(); }, 3000)) << "losing activation closes it\n" << dock.DebugLog();
     other.Close();
 }
 
