@@ -1,6 +1,6 @@
 #pragma once
 // Reading a started program from outside: its start-up log (UTF-16) with its
-// milestone lines, and its windows by class.
+// milestone lines, its windows by class, its files, and a click on it.
 
 #include <windows.h>
 
@@ -83,6 +83,34 @@ inline HWND WindowOfProcess(DWORD pid, const wchar_t* className) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A file's bytes as they stand, shared with a writer that still has it open.
+inline std::string ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+// A left click at a screen point, through the input queue as a user's would come.
+inline void ClickAt(POINT at) {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dx = static_cast<LONG>((at.x * 65535 + w / 2) / (w - 1));
+    input[0].mi.dy = static_cast<LONG>((at.y * 65535 + h / 2) / (h - 1));
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1] = input[0];
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    input[2] = input[0];
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, input, sizeof(INPUT));
 }
 
 }  // namespace bench

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchProgramLog.h"
+
 namespace bench {
 
 struct UnixMemory {
@@ -84,14 +86,8 @@ struct Mapping {
 };
 
 inline std::vector<Mapping> LargestMappings(const std::wstring& pid, size_t count) {
-    HANDLE file = CreateFileW((L"Z:\\proc\\" + pid + L"\\smaps").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string text;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
-    CloseHandle(file);
+    const std::string text = ReadBytes(L"Z:\\proc\\" + pid + L"\\smaps");
+    if (text.empty()) return {};
     std::vector<Mapping> all;
     size_t at = 0;
     while (at < text.size()) {

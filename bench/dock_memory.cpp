@@ -229,20 +229,6 @@ struct Program {
     }
 };
 
-void ClickAt(POINT at) {
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input[3] = {};
-    input[0].type = INPUT_MOUSE;
-    input[0].mi.dx = static_cast<LONG>((at.x * 65535 + w / 2) / (w - 1));
-    input[0].mi.dy = static_cast<LONG>((at.y * 65535 + h / 2) / (h - 1));
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input[1] = input[0];
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    input[2] = input[0];
-    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(3, input, sizeof(INPUT));
-}
-
 // The middle of the bar's notification item (13), from its last layout line.
 bool BellPoint(const std::string& log, POINT& bell) {
     const size_t line = log.rfind("TopBar layout:");
@@ -439,7 +425,7 @@ int main(int argc, char** argv) {
     HWND center = nullptr;
     bool centerShown = BellPoint(program.Log(), bell);
     if (centerShown) {
-        ClickAt(bell);
+        bench::ClickAt(bell);
         centerShown = bench::WaitFor(
             [&] {
                 center = bench::WindowOfProcess(program.process.dwProcessId, L"VantreelNotifCenterWindow");
@@ -461,7 +447,7 @@ int main(int argc, char** argv) {
         centerOpen = measure("center open, 200 toasts scrolled through", true);
         PrintMappings(program.unixPid);
         const size_t trims = program.Count("Dock: idle trim");
-        ClickAt(bell);
+        bench::ClickAt(bell);
         const bool hidden = bench::WaitFor([&] { return !IsWindowVisible(center); }, 15000, 20) &&
                             bench::WaitFor([&] { return program.Count("Dock: idle trim") > trims; }, kTrimWaitMs, 50);
         centerClosed = measure("center closed again, after the trim", hidden);

@@ -163,18 +163,6 @@ HWND FindWindowOf(DWORD pid, const wchar_t* className) {
     return nullptr;
 }
 
-std::string ReadText(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string text;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
-    CloseHandle(file);
-    return text;
-}
-
 bool ItemSpan(const std::string& log, int id, int& left, int& right) {
     const size_t line = log.rfind("TopBar layout:");
     if (line == std::string::npos) return false;
@@ -186,20 +174,6 @@ bool ItemSpan(const std::string& log, int id, int& left, int& right) {
 
 // A small patch of the screen, as raw pixels.
 std::vector<uint32_t> Patch(POINT at, int size) { return CaptureScreenDc({at.x, at.y, at.x + size, at.y + size}); }
-
-void ClickAt(POINT at) {
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input[3] = {};
-    input[0].type = INPUT_MOUSE;
-    input[0].mi.dx = static_cast<LONG>((at.x * 65535 + w / 2) / (w - 1));
-    input[0].mi.dy = static_cast<LONG>((at.y * 65535 + h / 2) / (h - 1));
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input[1] = input[0];
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    input[2] = input[0];
-    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    SendInput(3, input, sizeof(INPUT));
-}
 
 void InProgram(int runs) {
     std::printf("in the program: SendInput click until the panel's pixels show (%d runs per item):\n", runs);
@@ -232,10 +206,10 @@ void InProgram(int runs) {
     // Start-up work settles first: the program says when it has its window list and its bar.
     bench::WaitFor([&] { return bench::StartupSettled(startupLog); }, 60000, 20);
     // On a loaded machine the bar may come later: its layout line says it is there.
-    std::string log = ReadText(folder + L"\\vantreel.log");
+    std::string log = bench::ReadBytes(folder + L"\\vantreel.log");
     for (int i = 0; i < 60 && log.find("TopBar content painted") == std::string::npos; ++i) {
         Sleep(500);
-        log = ReadText(folder + L"\\vantreel.log");
+        log = bench::ReadBytes(folder + L"\\vantreel.log");
     }
     struct Item {
         int id;
@@ -254,12 +228,12 @@ void InProgram(int runs) {
         for (int i = 0; i < runs + 1; ++i) {
             const std::vector<uint32_t> before = Patch(probe, 24);
             const double t0 = bench::NowMs();
-            ClickAt(centre);
+            bench::ClickAt(centre);
             const bool shown = bench::WaitFor([&] { return Patch(probe, 24) != before; });
             const double t1 = bench::NowMs();
             if (shown && i > 0) samples.push_back(t1 - t0);
-            Sleep(150);       // a user's pace between clicks, not a wait on the program
-            ClickAt(centre);  // a second click closes it
+            Sleep(150);              // a user's pace between clicks, not a wait on the program
+            bench::ClickAt(centre);  // a second click closes it
             bench::WaitFor([&] { return Patch(probe, 24) == before; });
             Sleep(150);
         }
