@@ -3,7 +3,7 @@
 // read from the machine's side (/proc/PID/smaps_rollup of the Wine process:
 // resident, and private = Private_Clean + Private_Dirty), in one run:
 //  1. what a Direct2D texture of a size costs under this driver, in this
-//     process: targets drawn once, their CPU-readable copies, a pixel store;
+//     process: targets drawn once, their staging copies, a pixel store;
 //  2. the dock and the bar standing (their milestones, then the dock's idle
 //     trim), the launcher open (Alt+Space, its open line, then a trim), the
 //     launcher closed again (its hidden line, then the trim, which is when the
@@ -32,6 +32,7 @@
 #include "BenchTiming.h"
 #include "BenchUnixMemory.h"
 #include "config/Paths.h"
+#include "render/comp/TargetPixels.h"
 #include "support/KeyPresses.h"
 #include "support/ToastDatabase.h"
 
@@ -144,10 +145,14 @@ void TextureCosts(const std::string& word) {
     context->DrawEllipse(D2D1::Ellipse(D2D1::Point2F(32, 32), 20, 20), brush.Get(), 1.5f);
     context->EndDraw();
     step("first shapes: a filled rounded rectangle, a stroked ellipse");
+    std::vector<uint32_t> smallPixels(64 * 64);
+    ComPtr<ID3D11Texture2D> smallStaging;
+    comp::CopyTargetPixels(small.Get(), smallPixels.data(), 64, 64, &smallStaging);
+    step("first read-back (the program's: a readable and writable staging copy)");
     smallRead->CopyFromBitmap(nullptr, small.Get(), nullptr);
     D2D1_MAPPED_RECT mapped = {};
     if (SUCCEEDED(smallRead->Map(D2D1_MAP_OPTIONS_READ, &mapped))) smallRead->Unmap();
-    step("first read-back (CPU-readable copy, map)");
+    step("a read-back through Direct2D's read-only CPU bitmap");
     if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                                       reinterpret_cast<IUnknown**>(dwrite.GetAddressOf()))) &&
         SUCCEEDED(dwrite->CreateTextFormat(L"Microsoft YaHei UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
@@ -168,7 +173,9 @@ void TextureCosts(const std::string& word) {
     step("a second device context, drawn with once");
     constexpr UINT kSide = 1024, kCount = 12;
     constexpr double kPixelMb = kSide * kSide * 4 / 1048576.0 * kCount;
-    std::vector<ComPtr<ID2D1Bitmap1>> targets(kCount), readables(kCount);
+    std::vector<ComPtr<ID2D1Bitmap1>> targets(kCount);
+    std::vector<ComPtr<ID3D11Texture2D>> readables(kCount);
+    std::vector<uint32_t> readPixels(static_cast<size_t>(kSide) * kSide);
     for (auto& target : targets) context->CreateBitmap({kSide, kSide}, nullptr, 0, &targetProps, &target);
     step("12 targets of 1024 x 1024 made (48 MB of pixels)", kPixelMb);
     for (auto& target : targets) {
@@ -181,17 +188,15 @@ void TextureCosts(const std::string& word) {
     context->SetTarget(nullptr);
     step("  ... drawn into", kPixelMb);
     for (UINT i = 0; i < kCount; ++i) {
-        context->CreateBitmap({kSide, kSide}, nullptr, 0, &readProps, &readables[i]);
-        readables[i]->CopyFromBitmap(nullptr, targets[i].Get(), nullptr);
-        if (SUCCEEDED(readables[i]->Map(D2D1_MAP_OPTIONS_READ, &mapped))) readables[i]->Unmap();
+        comp::CopyTargetPixels(targets[i].Get(), readPixels.data(), kSide, kSide, &readables[i]);
     }
-    step("  ... read back through 12 CPU-readable copies", kPixelMb);
+    step("  ... read back through 12 staging copies", kPixelMb);
     targets.clear();
     immediate->Flush();
     step("  ... the targets released", kPixelMb);
     readables.clear();
     immediate->Flush();
-    step("  ... the readable copies released", kPixelMb);
+    step("  ... the staging copies released", kPixelMb);
     std::vector<uint32_t> store(static_cast<size_t>(kSide) * kSide * kCount, 1u);
     step("the same pixels as a store in memory", kPixelMb);
 }

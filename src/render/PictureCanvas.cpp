@@ -12,11 +12,8 @@ bool PictureCanvas::Ensure(const GraphicsDevice& device, UINT width, UINT height
     if (!device.d2dDevice || width == 0 || height == 0 || !(dpi > 0.0f)) return false;
     const D2D1_SIZE_U size = {width, height};
     D2D1_BITMAP_PROPERTIES1 drawn = comp::BitmapProperties(D2D1_BITMAP_OPTIONS_TARGET, dpi);
-    D2D1_BITMAP_PROPERTIES1 read =
-        comp::BitmapProperties(D2D1_BITMAP_OPTIONS_CPU_READ | D2D1_BITMAP_OPTIONS_CANNOT_DRAW, dpi);
     if (FAILED(device.d2dDevice->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &context_)) ||
-        FAILED(context_->CreateBitmap(size, nullptr, 0, &drawn, &target_)) ||
-        FAILED(context_->CreateBitmap(size, nullptr, 0, &read, &readable_))) {
+        FAILED(context_->CreateBitmap(size, nullptr, 0, &drawn, &target_))) {
         Reset();
         return false;
     }
@@ -42,8 +39,8 @@ HRESULT PictureCanvas::End(std::vector<uint32_t>& pixels) {
     HRESULT hr = context_->EndDraw();
     if (SUCCEEDED(hr)) {
         pixels.resize(static_cast<size_t>(width_) * height_);
-        hr = comp::CopyTargetPixels(context_.Get(), target_.Get(), pixels.data(), static_cast<int>(width_),
-                                    static_cast<int>(height_), &readable_);
+        hr = comp::CopyTargetPixels(target_.Get(), pixels.data(), static_cast<int>(width_), static_cast<int>(height_),
+                                    &readable_);
     }
     if (FAILED(hr)) {
         pixels.clear();

@@ -1,13 +1,14 @@
 #pragma once
 // A picture painted with Direct2D on the shared device and read back as
 // premultiplied BGRA pixels: a device context, its target bitmap and a
-// CPU-readable copy, kept for repeated paints of one size and DPI. Painting on
+// staging copy for the read-back, kept for repeated paints of one size and DPI. Painting on
 // the shared device, which the start-up has already drawn with once, avoids a
 // software (WIC) target: under Wine the first of those in a process makes a
 // device of its own, a quarter of a second on the UI thread.
 
 #include <windows.h>
 #include <d2d1_1.h>
+#include <d3d11.h>
 #include <wrl/client.h>
 
 #include <cstdint>
@@ -36,7 +37,7 @@ private:
     Microsoft::WRL::ComPtr<ID2D1Device> device_;
     Microsoft::WRL::ComPtr<ID2D1DeviceContext> context_;
     Microsoft::WRL::ComPtr<ID2D1Bitmap1> target_;
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1> readable_;
+    Microsoft::WRL::ComPtr<ID3D11Texture2D> readable_;
     UINT width_ = 0;
     UINT height_ = 0;
     float dpi_ = 0.0f;

@@ -8,6 +8,7 @@
 // others up to kKeptBytes, are kept, those used longest ago going first.
 
 #include <d2d1_1.h>
+#include <d3d11.h>
 #include <wrl/client.h>
 
 #include <cstddef>
@@ -18,7 +19,7 @@ namespace comp::detail {
 
 struct DrawBitmaps {
     Microsoft::WRL::ComPtr<ID2D1Bitmap1> target;
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1> readable;  // the read-back's CPU copy; may be missing
+    Microsoft::WRL::ComPtr<ID3D11Texture2D> readable;  // the read-back's staging copy; may be missing
     // Whose pixels, at which version, the target holds: a draw of that
     // surface at that version adds to them without uploading them first.
     const void* holder = nullptr;

@@ -28,8 +28,8 @@ void TakeWarmedContext(detail::GraphicsDeviceNode& device) {
 }
 
 // Copies the surface's target back into its pixel store.
-HRESULT ReadBack(detail::SurfaceNode& surface, ID2D1DeviceContext* context) {
-    HRESULT hr = CopyTargetPixels(context, surface.target.Get(), surface.pixels.Data(), surface.pixels.Width(),
+HRESULT ReadBack(detail::SurfaceNode& surface) {
+    HRESULT hr = CopyTargetPixels(surface.target.Get(), surface.pixels.Data(), surface.pixels.Width(),
                                   surface.pixels.Height(), &surface.readable);
     if (SUCCEEDED(hr)) surface.targetHoldsPixels = true;
     return hr;
@@ -54,7 +54,7 @@ Microsoft::WRL::ComPtr<ID2D1DeviceContext> DrawOnce(ID2D1Device* d2dDevice) {
         context->FillRoundedRectangle(D2D1::RoundedRect(D2D1::RectF(1, 1, 15, 15), 4, 4), brush.Get());
         context->DrawEllipse(D2D1::Ellipse(D2D1::Point2F(8, 8), 5, 5), brush.Get(), 1.5f);
         if (SUCCEEDED(context->EndDraw())) {
-            CopyTargetPixels(context.Get(), target.Get(), pixels.Data(), pixels.Width(), pixels.Height());
+            CopyTargetPixels(target.Get(), pixels.Data(), pixels.Width(), pixels.Height());
         }
         context->SetTarget(nullptr);
     }
@@ -156,7 +156,7 @@ HRESULT CompositionDrawingSurface::EndDraw() {
     auto& device = *surface.device;
     if (surface.drawClipped) device.context->PopAxisAlignedClip();
     HRESULT hr = device.context->EndDraw();
-    if (SUCCEEDED(hr)) hr = ReadBack(surface, device.context.Get());
+    if (SUCCEEDED(hr)) hr = ReadBack(surface);
     device.context->SetTarget(nullptr);
     surface.drawing = false;
     surface.drawClipped = false;

@@ -5,6 +5,7 @@
 // versions and geometry with what it presented last to find what to redraw.
 
 #include <d2d1_1.h>
+#include <d3d11.h>
 #include <wrl/client.h>
 
 #include <atomic>
@@ -67,7 +68,7 @@ struct SurfaceNode : Node {
     // the device's pool for one draw, back there once it has ended.
     Microsoft::WRL::ComPtr<ID2D1Bitmap1> target;
     bool targetHoldsPixels = false;  // target's content equals pixels
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1> readable;
+    Microsoft::WRL::ComPtr<ID3D11Texture2D> readable;
     // Whether all columns (rows) of pixels are alike, worked out once per
     // version: a stretch along such an axis changes nothing.
     struct Repeats {

@@ -1,9 +1,42 @@
 #include "render/comp/TargetPixels.h"
 
+#include <dxgi.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace comp {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+bool SameDevice(ID3D11Texture2D* a, ID3D11Texture2D* b) {
+    ComPtr<ID3D11Device> deviceA, deviceB;
+    a->GetDevice(&deviceA);
+    b->GetDevice(&deviceB);
+    return deviceA == deviceB;
+}
+
+// A texture the processor reads, of the target's size and format. It is made
+// readable and writable although only read: a driver may give a read-only
+// staging texture a pixel buffer of its own, and Wine's takes a 64 MB block
+// of memory for the first, which a program that only reads back never returns.
+HRESULT MakeStaging(ID3D11Texture2D* source, ComPtr<ID3D11Texture2D>& staging) {
+    D3D11_TEXTURE2D_DESC desc = {};
+    source->GetDesc(&desc);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.MiscFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
+    ComPtr<ID3D11Device> device;
+    source->GetDevice(&device);
+    return device ? device->CreateTexture2D(&desc, nullptr, &staging) : E_POINTER;
+}
+
+}  // namespace
 
 D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options, float dpi) {
     D2D1_BITMAP_PROPERTIES1 properties = {};
@@ -14,32 +47,45 @@ D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options, float dpi)
     return properties;
 }
 
-HRESULT CopyTargetPixels(ID2D1DeviceContext* context, ID2D1Bitmap1* target, uint32_t* pixels, int width, int height,
-                         Microsoft::WRL::ComPtr<ID2D1Bitmap1>* kept) {
-    D2D1_SIZE_U size = target->GetPixelSize();
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1> made;
-    Microsoft::WRL::ComPtr<ID2D1Bitmap1>& readable = kept ? *kept : made;
-    HRESULT hr = S_OK;
-    if (readable) {
-        const D2D1_SIZE_U have = readable->GetPixelSize();
-        if (have.width != size.width || have.height != size.height) readable.Reset();
+HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height, ComPtr<ID3D11Texture2D>* kept) {
+    ComPtr<IDXGISurface> surface;
+    ComPtr<ID3D11Texture2D> texture;
+    HRESULT hr = target->GetSurface(&surface);
+    if (SUCCEEDED(hr)) hr = surface.As(&texture);
+    if (FAILED(hr)) return hr;
+    D3D11_TEXTURE2D_DESC want = {};
+    texture->GetDesc(&want);
+
+    ComPtr<ID3D11Texture2D> made;
+    ComPtr<ID3D11Texture2D>& staging = kept ? *kept : made;
+    if (staging) {
+        D3D11_TEXTURE2D_DESC have = {};
+        staging->GetDesc(&have);
+        if (have.Width != want.Width || have.Height != want.Height || have.Format != want.Format ||
+            !SameDevice(staging.Get(), texture.Get())) {
+            staging.Reset();
+        }
     }
-    if (!readable) {
-        D2D1_BITMAP_PROPERTIES1 properties =
-            BitmapProperties(D2D1_BITMAP_OPTIONS_CPU_READ | D2D1_BITMAP_OPTIONS_CANNOT_DRAW);
-        hr = context->CreateBitmap(size, nullptr, 0, &properties, &readable);
+    if (!staging) {
+        hr = MakeStaging(texture.Get(), staging);
         if (FAILED(hr)) return hr;
     }
-    hr = readable->CopyFromBitmap(nullptr, target, nullptr);
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> immediate;
+    texture->GetDevice(&device);
+    device->GetImmediateContext(&immediate);
+    // The draw has ended, so Direct2D's work on the target is in this context's queue before the copy.
+    immediate->CopyResource(staging.Get(), texture.Get());
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    hr = immediate->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped);
     if (FAILED(hr)) return hr;
-    D2D1_MAPPED_RECT mapped = {};
-    hr = readable->Map(D2D1_MAP_OPTIONS_READ, &mapped);
-    if (FAILED(hr)) return hr;
-    for (int y = 0; y < height && y < static_cast<int>(size.height); ++y) {
-        std::memcpy(pixels + static_cast<size_t>(y) * width, mapped.bits + y * mapped.pitch,
-                    static_cast<size_t>(std::min<int>(width, size.width)) * 4);
+    const auto* bits = static_cast<const uint8_t*>(mapped.pData);
+    const int rows = std::min<int>(height, static_cast<int>(want.Height));
+    const size_t rowBytes = static_cast<size_t>(std::min<int>(width, static_cast<int>(want.Width))) * 4;
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(pixels + static_cast<size_t>(y) * width, bits + static_cast<size_t>(y) * mapped.RowPitch, rowBytes);
     }
-    readable->Unmap();
+    immediate->Unmap(staging.Get(), 0);
     return S_OK;
 }
 

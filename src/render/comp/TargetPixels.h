@@ -3,6 +3,7 @@
 // copy of a drawn target back into memory.
 
 #include <d2d1_1.h>
+#include <d3d11.h>
 #include <wrl/client.h>
 
 #include <cstdint>
@@ -12,9 +13,9 @@ namespace comp {
 D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options, float dpi = 96.0f);
 
 // Copies a drawn target into width x height pixels (as far as both reach),
-// through a CPU-readable bitmap of the target's size that is kept in `kept`
-// when given: under Wine making one costs more than the copy.
-HRESULT CopyTargetPixels(ID2D1DeviceContext* context, ID2D1Bitmap1* target, uint32_t* pixels, int width, int height,
-                         Microsoft::WRL::ComPtr<ID2D1Bitmap1>* kept = nullptr);
+// after its draw has ended, through a staging texture of the target's size
+// that is kept in `kept` when given: making one costs more than the copy.
+HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height,
+                         Microsoft::WRL::ComPtr<ID3D11Texture2D>* kept = nullptr);
 
 }  // namespace comp
