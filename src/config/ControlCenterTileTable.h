@@ -1,11 +1,14 @@
 #pragma once
-// The control center's tiles: each one's key as the configuration stores it
-// and its title as the settings window and the control center show it, in
-// the order the settings window lists them. The one table of both.
+// The control center's tiles: each one's key as the configuration stores it,
+// its title as the settings window and the control center show it, and
+// whether a new configuration shows it, in the order the settings window
+// lists them. The one table of all three.
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 enum class ControlCenterTile : int32_t {
     Unknown = 0,
@@ -26,6 +29,7 @@ struct ControlCenterTileEntry {
     ControlCenterTile tile;
     std::wstring_view key;
     std::wstring_view title;
+    bool shownByDefault;
 };
 
 inline constexpr int kControlCenterTileCount = 11;
@@ -37,3 +41,9 @@ ControlCenterTile ControlCenterTileFor(std::wstring_view key);
 
 // Empty for Unknown.
 std::wstring_view ControlCenterTileTitle(ControlCenterTile tile);
+std::wstring_view ControlCenterTileKey(ControlCenterTile tile);
+
+// The keys a new configuration shows, in table order.
+std::vector<std::wstring> DefaultControlCenterTileKeys();
+// Whether a configuration's list of keys shows the tile.
+bool ShowsControlCenterTile(const std::vector<std::wstring>& keys, ControlCenterTile tile);

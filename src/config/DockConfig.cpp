@@ -36,9 +36,7 @@ std::wstring ExpandCandidate(const std::wstring& candidate) {
 
 }  // namespace
 
-std::vector<std::wstring> DefaultControlCenterTiles() {
-    return {L"wifi", L"bluetooth", L"snip", L"lock", L"screen_off", L"desktop_icons"};
-}
+std::vector<std::wstring> DefaultControlCenterTiles() { return DefaultControlCenterTileKeys(); }
 
 bool IsKnownControlCenterTile(std::wstring_view id) { return ControlCenterTileFor(id) != ControlCenterTile::Unknown; }
 

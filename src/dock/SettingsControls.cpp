@@ -99,9 +99,7 @@ std::wstring SliderValueText(int slider, const DockConfig& config) {
 
 bool HasControlCenterTile(const DockConfig& config, int index) {
     if (index < 0 || index >= kControlCenterTileCount) return false;
-    const auto& tiles = config.controlCenterTiles;
-    return std::find(tiles.begin(), tiles.end(), ControlCenterTileTable()[static_cast<size_t>(index)].key) !=
-           tiles.end();
+    return ShowsControlCenterTile(config.controlCenterTiles, ControlCenterTileTable()[static_cast<size_t>(index)].tile);
 }
 
 void ToggleControlCenterTile(DockConfig& config, int index) {

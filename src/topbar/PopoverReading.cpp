@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "config/ControlCenterTileTable.h"
 #include "system/WinRtAsyncWait.h"
 
 namespace {
 
-bool HasTile(const DockConfig& config, const wchar_t* key) {
-    return std::find(config.controlCenterTiles.begin(), config.controlCenterTiles.end(), key) !=
-           config.controlCenterTiles.end();
+bool HasTile(const DockConfig& config, ControlCenterTile tile) {
+    return ShowsControlCenterTile(config.controlCenterTiles, tile);
 }
 
 }  // namespace
@@ -35,10 +35,10 @@ PopoverReadPlan PlanPopoverReads(PopoverKind kind, const DockConfig& config, boo
             plan.bluetooth = true;
             break;
         case PopoverKind::ControlCenter:
-            plan.wifi = HasTile(config, L"wifi");
-            plan.bluetooth = HasTile(config, L"bluetooth");
-            plan.powerMode = HasTile(config, L"power_mode");
-            plan.hotspot = HasTile(config, L"hotspot") && !hotspotSwitching;
+            plan.wifi = HasTile(config, ControlCenterTile::Wifi);
+            plan.bluetooth = HasTile(config, ControlCenterTile::Bluetooth);
+            plan.powerMode = HasTile(config, ControlCenterTile::PowerMode);
+            plan.hotspot = HasTile(config, ControlCenterTile::Hotspot) && !hotspotSwitching;
             plan.tileStates = true;
             plan.brightness = config.ccShowBrightness;
             break;
