@@ -8,7 +8,9 @@ namespace {
 using C = DockConfig;
 using K = FieldKind;
 
-const std::array<DockConfigField, 25> kFields = {{
+constexpr size_t kRows = 25;
+
+const std::array<DockConfigField, kRows> kFields = {{
     {"iconSize", K::Float1, &C::iconSize, kShowsNoWindow, 32, 76},
     {"magnifyEnabled", K::Bool, &C::magnifyEnabled},
     {"magnifyScale", K::Float2, &C::magnifyScale, kShowsNoWindow, 1, 2},
@@ -38,6 +40,16 @@ const std::array<DockConfigField, 25> kFields = {{
     {"hiddenTrayApps", K::UniqueKeys, &C::hiddenTrayApps, kShowsTopBar},
 }};
 
+// A member of DockConfig without its row above would be read, written, merged
+// and compared by nothing. This binding names as many members as the table
+// has rows, so it stops compiling when a member is added until its row is too.
+[[maybe_unused]] void EveryMemberHasItsRow(DockConfig& config) {
+    static_assert(kRows == 25, "one name below for each row");
+    [[maybe_unused]] auto& [a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y] = config;
+}
+
+bool GrowsWithUse(FieldKind kind) { return kind == K::Pinned || kind == K::Keys || kind == K::UniqueKeys; }
+
 }  // namespace
 
 std::span<const DockConfigField> DockConfigFields() { return kFields; }
@@ -61,4 +73,21 @@ bool FieldDiffers(const DockConfigField& field, const DockConfig& a, const DockC
             }
         },
         field.member);
+}
+
+DockConfig SettingsWithoutLists(const DockConfig& config) {
+    DockConfig settings;
+    for (const DockConfigField& field : kFields) {
+        if (GrowsWithUse(field.kind)) continue;
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), std::vector<PinnedApp> DockConfig::*>) {
+                    return;  // the pinned list always grows with use
+                } else {
+                    settings.*member = config.*member;
+                }
+            },
+            field.member);
+    }
+    return settings;
 }

@@ -54,3 +54,9 @@ const DockConfigField* FindDockConfigField(std::wstring_view name);
 
 // Whether the field differs between a and b, by the precision it is written with.
 bool FieldDiffers(const DockConfigField& field, const DockConfig& a, const DockConfig& b);
+
+// The settings alone: every field but the lists that grow with use (the
+// pinned applications and the hidden applications and tray icons), which can
+// hold hundreds of thousands of entries. What a page of settings shows, and
+// cheap to copy on every paint or click.
+DockConfig SettingsWithoutLists(const DockConfig& config);

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "app/StartupTask.h"
+#include "config/DockConfigFields.h"
 #include "dock/SettingsControls.h"
 #include "render/GlassTheme.h"
 
@@ -27,7 +28,7 @@ void SettingsWindow::TakeAutoStart(bool enabled) {
 }
 
 DockConfig SettingsWindow::Config() const {
-    DockConfig shown = *config;
+    DockConfig shown = SettingsWithoutLists(*config);
     shown.autoStart = shownAutoStart;
     return shown;
 }
@@ -36,7 +37,7 @@ void SettingsWindow::OwnerConfigChanged() {
     if (!hwnd || !IsWindow(hwnd)) return;
     // Most often this is the save of a change made here, as asked: the change
     // has said what to paint again.
-    if (proposed && *config == *proposed) return;
+    if (proposed && SettingsWithoutLists(*config) == *proposed) return;
     if (dwmTheme != config->theme) ApplyDwmLook();
     Invalidate();
 }
@@ -63,9 +64,10 @@ void SettingsWindow::SetSliderAt(int slider, float x) {
     const float t = SliderFraction(x, track.left, track.right);
     auto step = [slider, t](DockConfig& c) { SetSliderValue(slider, t, c); };
     // A step that lands on the same value changes nothing to show or to save.
-    DockConfig after = *config;
+    const DockConfig before = SettingsWithoutLists(*config);
+    DockConfig after = before;
     step(after);
-    if (after == *config) return;
+    if (after == before) return;
     InvalidateArea(sliderRows[static_cast<size_t>(slider)]);
     Commit(step);
 }
@@ -111,7 +113,7 @@ void SettingsWindow::ToggleNativeTaskbar() {
 
 void SettingsWindow::OnItemClicked(HitItem item, float x) {
     if (const SettingToggle* toggle = FindSettingToggle(item.id)) {
-        DockConfig flipped = *config;
+        DockConfig flipped = SettingsWithoutLists(*config);
         if (FlipSetting(*toggle, flipped)) CommitChange([toggle](DockConfig& c) { FlipSetting(*toggle, c); });
         return;
     }

@@ -124,7 +124,8 @@ public:
     void ApplyDwmLook();
 
     HWND Window() const { return hwnd; }
-    // The settings as the window shows them: the owner's, with the system's auto-start state.
+    // The settings as the window shows them: the owner's, with the system's
+    // auto-start state, and without the lists no page shows.
     DockConfig Config() const;
     int32_t Section() const { return section; }
     float Scale() const { return scale; }
@@ -136,7 +137,7 @@ public:
 private:
     // Everything a page's pixels follow.
     struct PageState {
-        DockConfig shown;  // without the lists no page shows
+        DockConfig shown;  // Config()
         bool trayAppsHidden = false;
         int32_t section = 0;
         int32_t hoverId = 0;  // 0 when the hovered element looks as it would unhovered
@@ -216,7 +217,7 @@ private:
     Microsoft::WRL::ComPtr<ID2D1Bitmap> logoLarge;
     float bitmapScale = 0.0f;
     ConfigView config;  // the owner's live settings, never a copy
-    // While the owner applies a change made here: what it should make of it.
+    // While the owner applies a change made here: its settings as asked (without the lists).
     const DockConfig* proposed = nullptr;
     Callbacks callbacks;
     float scale = 1.0f;

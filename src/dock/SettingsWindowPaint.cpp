@@ -106,9 +106,6 @@ void SettingsWindow::LoadLogos(ID2D1RenderTarget* target, IWICImagingFactory* im
 SettingsWindow::PageState SettingsWindow::CurrentPageState(UINT width, UINT height, UINT dpi) const {
     PageState state;
     state.shown = Config();
-    state.shown.pinned.clear();
-    state.shown.hiddenApps.clear();
-    state.shown.hiddenTrayApps.clear();
     state.trayAppsHidden = !config->hiddenTrayApps.empty();
     state.section = section;
     // Only sections, theme segments and buttons show a hover, and a selected

@@ -115,6 +115,9 @@ TEST(DockConfigFields, EverySettingAloneRoundTripsAndMerges) {
         ASSERT_TRUE(FieldDiffers(field, base, changed)) << field.name;
         EXPECT_TRUE(MustParse(DockConfig::ToJson(changed)) == changed) << field.name;
         EXPECT_TRUE(MergeConfigChanges(base, changed, base) == changed) << field.name;
+        const bool growsWithUse = field.kind == FieldKind::Pinned || field.kind == FieldKind::Keys ||
+                                  field.kind == FieldKind::UniqueKeys;
+        EXPECT_EQ(FieldDiffers(field, SettingsWithoutLists(changed), changed), growsWithUse) << field.name;
     }
 }
 
