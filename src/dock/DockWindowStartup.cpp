@@ -111,6 +111,7 @@ void DockWindow::QueuePrefetch() {
     try {
         platform::StartDetachedThread(&DockWindow::PrefetchThreadProc);
     } catch (const std::system_error&) {
+        platform::LogCaughtException(L"DockWindow::QueuePrefetch");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/DetachedThread.h"
+#include "platform/ExceptionGuard.h"
 
 void WarmLabelTextOnWorker(Microsoft::WRL::ComPtr<IDWriteFactory> factory) {
     if (!factory) return;
@@ -24,5 +25,6 @@ void WarmLabelTextOnWorker(Microsoft::WRL::ComPtr<IDWriteFactory> factory) {
         });
     } catch (const std::system_error&) {
         // Without a thread the first label loads the font itself.
+        platform::LogCaughtException(L"WarmLabelTextOnWorker");
     }
 }

@@ -9,6 +9,7 @@
 #include "render/GradientPixels.h"
 #include "render/comp/EffectCompiler.h"
 #include "render/comp/EffectSourceParameter.h"
+#include "platform/ExceptionGuard.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void GlassLayer::PrepareBackdrop(comp::HostBackdrop& backdrop, float blur, Glass
         if (glassStyle == GlassStyle::Dock) prepare(RefractedBackdrop());
     } catch (const comp::HResultError&) {
         // The glass takes its fallback when it is built; nothing to prepare.
+        platform::LogCaughtException(L"GlassLayer::PrepareBackdrop");
     }
 }
 

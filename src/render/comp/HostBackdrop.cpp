@@ -17,6 +17,7 @@
 #include "render/raster/Blur.h"
 #include "render/raster/ColorMatrix.h"
 #include "render/raster/Stretch.h"
+#include "platform/ExceptionGuard.h"
 
 namespace comp {
 
@@ -317,6 +318,7 @@ void HostBackdrop::Prepare(const Steps& steps, int top, int bottom) {
         pending_.push_back(std::move(pending));
     } catch (const std::system_error&) {
         // Without a worker the first frame filters the band itself.
+        platform::LogCaughtException(L"HostBackdrop::Prepare");
     }
 }
 
