@@ -225,7 +225,7 @@ namespace {
         try {
             std::rethrow_exception(current);
         } catch (...) {
-            platform::LogCaughtException(L"exit: uncaught exception:");
+            platform::LogCaughtException(L"OnTerminate");
         }
     }
     RaiseTerminate();

@@ -241,7 +241,7 @@ void ReadAutoStartOnWorker(std::function<void(bool enabled)> answer) {
         try {
             enabled = calls.isInstalled() || RunValueExists();
         } catch (...) {
-            platform::LogCaughtException(L"Auto-start: reading the state failed:");
+            platform::LogCaughtException(L"ReadAutoStartOnWorker");
         }
         answer(enabled);
     };
@@ -311,7 +311,7 @@ void MigrateAutoStartOnWorker() {
             try {
                 MigrateAutoStart();
             } catch (...) {
-                platform::LogCaughtException(L"Auto-start: migration failed:");
+                platform::LogCaughtException(L"MigrateAutoStartOnWorker");
             }
             if (SUCCEEDED(com)) CoUninitialize();
         });

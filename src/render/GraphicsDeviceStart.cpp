@@ -14,7 +14,7 @@ GraphicsDeviceStart::GraphicsDeviceStart(GraphicsDevice& graphics) : graphics_(g
             try {
                 created = graphics.CreateD3D();
             } catch (...) {
-                platform::LogCaughtException(L"GraphicsDeviceStart worker");
+                platform::LogCaughtException(L"GraphicsDeviceStart::GraphicsDeviceStart");
             }
             promise.set_value(created);
         });
