@@ -1,4 +1,5 @@
 #include "app/StartupTask.h"
+#include "config/PathText.h"
 #include "platform/ExceptionGuard.h"
 
 #include <oleauto.h>
@@ -55,11 +56,6 @@ std::wstring ExecutablePath() {
     DWORD len = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (len == 0 || len >= MAX_PATH) return {};
     return std::wstring(path, len);
-}
-
-std::wstring ParentFolder(const std::wstring& path) {
-    size_t cut = path.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
 bool RunValueExists() {
@@ -146,7 +142,7 @@ ComPtr<ITaskDefinition> BuildDefinition(const std::wstring& exePath) {
     }
     exec->put_Path(Bstr(exePath));
     exec->put_Arguments(Bstr(L""));
-    exec->put_WorkingDirectory(Bstr(ParentFolder(exePath)));
+    exec->put_WorkingDirectory(Bstr(ParentFolderOf(exePath)));
     return definition;
 }
 

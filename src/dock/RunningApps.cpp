@@ -45,11 +45,6 @@ constexpr std::array<std::wstring_view, 27> kExcludedProcesses = {
 // the title tells them apart.
 constexpr std::wstring_view kFrameHostName = L"applicationframehost.exe";
 
-std::wstring_view FileNameOfKey(std::wstring_view key) {
-    const size_t slash = key.find_last_of(L"\\/");
-    return slash == std::wstring_view::npos ? key : key.substr(slash + 1);
-}
-
 bool CountsAsAppWindow(const WindowQueries& q, HWND hwnd, const std::vector<HWND>& ownWindows, DWORD ownProcessId,
                        std::wstring& imagePath) {
     if (!q.isWindow(hwnd) || !q.isVisible(hwnd)) return false;
@@ -72,7 +67,7 @@ bool CountsAsAppWindow(const WindowQueries& q, HWND hwnd, const std::vector<HWND
 
     imagePath = q.imagePath(hwnd);
     if (imagePath.empty()) return false;
-    if (IsExcludedProcessName(FileNameOfKey(NormalizePathKey(imagePath)))) return false;
+    if (IsExcludedProcessName(FileNameOf(NormalizePathKey(imagePath)))) return false;
 
     return q.titleLength(hwnd) != 0 || (q.style(hwnd) & WS_CAPTION) != 0;
 }

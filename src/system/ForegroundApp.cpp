@@ -59,17 +59,8 @@ std::wstring ProcessImagePath(DWORD processId) {
 
 }  // namespace
 
-std::wstring_view ExeFileStem(std::wstring_view path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    if (name == L"." || name == L"..") return name;
-    const size_t dot = name.rfind(L'.');
-    if (dot == std::wstring_view::npos || dot == 0) return name;
-    return name.substr(0, dot);
-}
-
 std::wstring AppDisplayNameFromExe(const std::wstring& exePath, HWND window) {
-    const std::wstring_view stem = ExeFileStem(exePath);
+    const std::wstring_view stem = PathStem(exePath);
     const std::wstring key = NormalizePathKey(stem);
     if (key == L"applicationframehost") {
         // Packaged applications all run under the frame host: their window

@@ -29,8 +29,4 @@ ForegroundAppInfo GetForegroundAppInfo(const ForegroundAppInfo* previous);
 // the file's stem in its own letter case ("应用" when there is none).
 std::wstring AppDisplayNameFromExe(const std::wstring& exePath, HWND window);
 
-// The file name's stem by the standard path rules: after the last '\' or '/',
-// without its extension; "." and ".." and a lone leading dot stay whole.
-std::wstring_view ExeFileStem(std::wstring_view path);
-
 }  // namespace vantreel

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/PathText.h"
 #include "support/TestSupport.h"
 #include "support/UnixCommand.h"
 #include "support/WindowProgram.h"
@@ -44,10 +45,10 @@ std::wstring HelperCopy(const testing_support::TempDir& folder, const wchar_t* n
 }  // namespace
 
 TEST(ForegroundAppTest, DisplayNamesComeFromTheFileStem) {
-    EXPECT_EQ(vantreel::ExeFileStem(L"C:\\a\\b.c.exe"), L"b.c");
-    EXPECT_EQ(vantreel::ExeFileStem(L"C:/tools/.profile"), L".profile");
-    EXPECT_EQ(vantreel::ExeFileStem(L"C:\\x\\.."), L"..");
-    EXPECT_EQ(vantreel::ExeFileStem(L"noext"), L"noext");
+    EXPECT_EQ(PathStem(L"C:\\a\\b.c.exe"), L"b.c");
+    EXPECT_EQ(PathStem(L"C:/tools/.profile"), L".profile");
+    EXPECT_EQ(PathStem(L"C:\\x\\.."), L"..");
+    EXPECT_EQ(PathStem(L"noext"), L"noext");
     EXPECT_EQ(AppDisplayNameFromExe(L"C:\\a\\b.c.exe", nullptr), L"b.c");
     EXPECT_EQ(AppDisplayNameFromExe(L"D:\\Apps\\WeChat.exe", nullptr), L"微信");
     EXPECT_EQ(AppDisplayNameFromExe(L"C:\\Program Files\\Microsoft VS Code\\Code.exe", nullptr),
