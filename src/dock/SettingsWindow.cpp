@@ -204,8 +204,8 @@ LRESULT SettingsWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
             }
             return 0;
         case WM_NCDESTROY:
+            // The window procedure lets go of the handle after this.
             ReleaseTarget();
-            if (hwnd == window) hwnd = nullptr;
             return DefWindowProcW(window, message, wParam, lParam);
         default:
             break;

@@ -83,8 +83,9 @@ LRESULT WifiPasswordDialog::HandleMessage(HWND hwnd, UINT message, WPARAM wParam
             }
             break;
         case WM_NCDESTROY:
-            // Destroyed from outside (its owner went first): the loop ends as a cancel.
-            dialog = nullptr;
+            // Destroyed from outside (its owner went first): the loop ends as a
+            // cancel. The window procedure lets go of the dialog's own handle;
+            // its children went with it.
             edit = nullptr;
             connect = nullptr;
             done = true;
