@@ -58,7 +58,7 @@ void BannerWindow::RedrawBanners() {
         content.sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
         content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
-        LogMessage(L"NotificationCenterWindow::RedrawBanners winrt error: 0x%08X", static_cast<unsigned>(error.code()));
+        LogMessage(L"BannerWindow::RedrawBanners winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
 }
 

@@ -33,7 +33,7 @@ void NotificationCenterPanel::RedrawCenter() {
         content.sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
         content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
-        LogMessage(L"NotificationCenterWindow::RedrawCenter winrt error: 0x%08X", static_cast<unsigned>(error.code()));
+        LogMessage(L"NotificationCenterPanel::RedrawCenter winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
 }
 

@@ -90,7 +90,7 @@ void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& l
         RedrawCenter();
         PlaceCenter();
     } catch (const comp::HResultError& error) {
-        LogMessage(L"NotificationCenterWindow::RedrawCenter winrt error: 0x%08X", static_cast<unsigned>(error.code()));
+        LogMessage(L"NotificationCenterPanel::UpdateItems winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
 }
 
