@@ -50,12 +50,7 @@ void NotificationCenterPanel::LayoutCenter() {
 
 void NotificationCenterPanel::PlaceCenter() {
     if (!window) return;
-    const float scale = shared.scale;
-    PanelPlacement place = PlaceCenterPanel(shared.MonitorRect(), scale, panelWidth, panelHeight);
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, scale);
-    glass.SetBounds(static_cast<float>(place.glassLeft), static_cast<float>(place.glassTop),
-                    static_cast<float>(place.glassWidth), static_cast<float>(place.glassHeight), place.cornerRadius);
-    shared.ShowPresented(window, place.window, SWP_SHOWWINDOW);
+    ShowAt(PlaceCenterPanel(shared.MonitorRect(), shared.scale, panelWidth, panelHeight), SWP_SHOWWINDOW);
 }
 
 void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bool quiet) {
@@ -69,7 +64,7 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     if (!window || !target) return;
     LayoutCenter();
     // The painters take their colours from the glass's tint.
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
+    TintGlass();
     RedrawCenter();
     PlaceCenter();
     visible = true;
@@ -96,7 +91,7 @@ void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& l
 
 void NotificationCenterPanel::Restyle() {
     if (!visible || !window) return;
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
+    TintGlass();
     LayoutCenter();
     RedrawCenter();
     PlaceCenter();
@@ -228,7 +223,7 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
             return 0;
         case WM_MOUSEMOVE:
         case WM_MOUSELEAVE:
-            if (FollowPointer(hwnd, message, x, y, hits, mouseTracking, hoverId, hoverIndex)) {
+            if (FollowPointer(message, x, y)) {
                 RedrawCenter();
                 shared.Present();
             }
