@@ -16,18 +16,9 @@ constexpr wchar_t kBannerClass[] = L"VantreelNotifBannerWindow";
 }  // namespace
 
 void BannerWindow::EnsureBannerWindow() {
-    if (!window || !IsWindow(window)) {
-        window = nullptr;
-        target = nullptr;
-        HINSTANCE module = shared.Module();
-        platform::RegisterWindowClass(module, kBannerClass, &BannerWndProc);
-        // No WS_EX_NOREDIRECTIONBITMAP: see the center window.
-        CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kBannerClass,
-                        L"VantreelNotificationBanner", WS_POPUP, 0, 0, 360, 120, nullptr, nullptr, module, this);
-    }
-    if (window && shared.host) {
-        if (!target) BuildTree(*shared.host, 9.0f, GlassStyle::Popup);
-    }
+    // Never activated: a banner must not take the focus from what the user is doing.
+    EnsureWindow(kBannerClass, &BannerWndProc, L"VantreelNotificationBanner", WS_EX_NOACTIVATE, 360, 120,
+                 GlassStyle::Popup);
 }
 
 void BannerWindow::PlaceBanners() {
@@ -129,17 +120,14 @@ void BannerWindow::ExpireTick() {
     PlaceBanners();
 }
 
-const platform::WindowBinding<BannerWindow> BannerWindow::kWindowBinding{
-    L"BannerWindow::HandleBannerMessage", &BannerWindow::window,
-    platform::MessageHandler<&BannerWindow::HandleBannerMessage>};
+const platform::WindowBinding<NotificationWindow> BannerWindow::kWindowBinding =
+    Binding<BannerWindow, &BannerWindow::HandleBannerMessage>(L"BannerWindow::HandleBannerMessage");
 
 LRESULT CALLBACK BannerWindow::BannerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::WindowProcedure<kWindowBinding>(hwnd, message, wParam, lParam);
 }
 
-LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window;
-    const auto [x, y] = shared.PanelPoint(lParam);
+BannerWindow::Answer BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, float x, float y) {
     switch (message) {
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
@@ -176,5 +164,5 @@ LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lP
         default:
             break;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    return std::nullopt;
 }

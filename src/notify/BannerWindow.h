@@ -35,7 +35,7 @@ public:
 
     static constexpr UINT_PTR kTimer = 1;
 
-    static const platform::WindowBinding<BannerWindow> kWindowBinding;
+    static const platform::WindowBinding<NotificationWindow> kWindowBinding;
     // The window class's procedure: kWindowBinding's, under this class's name.
     static LRESULT CALLBACK BannerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -43,7 +43,8 @@ private:
     void EnsureBannerWindow();
     void PlaceBanners();
     void RedrawBanners();
-    LRESULT HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message with its point in panel DIP.
+    Answer HandleBannerMessage(UINT message, WPARAM wParam, float x, float y);
     void Remove(int index, bool activate);
     void ExpireTick();
 };

@@ -23,19 +23,7 @@ void NotificationCenterPanel::RetireDismissed(std::vector<NotificationItem>& lis
 }
 
 void NotificationCenterPanel::EnsureCenterWindow() {
-    if (!window || !IsWindow(window)) {
-        window = nullptr;
-        target = nullptr;
-        HINSTANCE module = shared.Module();
-        platform::RegisterWindowClass(module, kCenterClass, &CenterWndProc);
-        // Our compositor presents with UpdateLayeredWindow, which needs the
-        // window's own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
-        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kCenterClass, L"VantreelNotificationCenter", WS_POPUP, 0, 0,
-                        380, 320, nullptr, nullptr, module, this);
-    }
-    if (window && shared.host) {
-        if (!target) BuildTree(*shared.host, 9.0f, GlassStyle::Panel);
-    }
+    EnsureWindow(kCenterClass, &CenterWndProc, L"VantreelNotificationCenter", 0, 380, 320, GlassStyle::Panel);
 }
 
 void NotificationCenterPanel::LayoutCenter() {
@@ -193,17 +181,16 @@ void NotificationCenterPanel::OnDeactivated() {
     SetTimer(window, kGraceTimer, static_cast<UINT>(kDeactivationGraceMs - elapsed), nullptr);
 }
 
-const platform::WindowBinding<NotificationCenterPanel> NotificationCenterPanel::kWindowBinding{
-    L"NotificationCenterPanel::HandleCenterMessage", &NotificationCenterPanel::window,
-    platform::MessageHandler<&NotificationCenterPanel::HandleCenterMessage>};
+const platform::WindowBinding<NotificationWindow> NotificationCenterPanel::kWindowBinding =
+    Binding<NotificationCenterPanel, &NotificationCenterPanel::HandleCenterMessage>(
+        L"NotificationCenterPanel::HandleCenterMessage");
 
 LRESULT CALLBACK NotificationCenterPanel::CenterWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::WindowProcedure<kWindowBinding>(hwnd, message, wParam, lParam);
 }
 
-LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window;
-    const auto [x, y] = shared.PanelPoint(lParam);
+NotificationCenterPanel::Answer NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam, float x,
+                                                                             float y) {
     switch (message) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) OnDeactivated();
@@ -217,7 +204,7 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
                 if (visible) RedrawCenter();
                 shared.Present();
             } else if (wParam == kGraceTimer) {
-                KillTimer(hwnd, kGraceTimer);
+                KillTimer(window, kGraceTimer);
                 if (visible && shared.system.foregroundWindow() != window) OnDeactivated();
             }
             return 0;
@@ -245,10 +232,10 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
         case kPaintAheadMessage:
             // One card per message, so that input waits for one card at most.
             paintAheadPosted = false;
-            if (PaintNextRowAhead()) paintAheadPosted = PostMessageW(hwnd, kPaintAheadMessage, 0, 0) != FALSE;
+            if (PaintNextRowAhead()) paintAheadPosted = PostMessageW(window, kPaintAheadMessage, 0, 0) != FALSE;
             return 0;
         default:
             break;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    return std::nullopt;
 }

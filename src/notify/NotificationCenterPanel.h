@@ -78,7 +78,7 @@ public:
     static constexpr UINT_PTR kGraceTimer = 3;
     static constexpr uint64_t kDeactivationGraceMs = 120;
 
-    static const platform::WindowBinding<NotificationCenterPanel> kWindowBinding;
+    static const platform::WindowBinding<NotificationWindow> kWindowBinding;
     // The window class's procedure: kWindowBinding's, under this class's name.
     static LRESULT CALLBACK CenterWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -97,7 +97,8 @@ private:
     // Paints the nearest card around those shown that is not kept; false
     // when there was none (or it failed).
     bool PaintNextRowAhead();
-    LRESULT HandleCenterMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message with its point in panel DIP.
+    Answer HandleCenterMessage(UINT message, WPARAM wParam, float x, float y);
     void Click(float x, float y);
     void DismissRow(int64_t id);
     void OnDeactivated();

@@ -4,6 +4,23 @@
 
 #include "platform/Log.h"
 
+void NotificationWindow::EnsureWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title,
+                                      DWORD extendedStyle, int width, int height, GlassStyle glassStyle) {
+    if (!window || !IsWindow(window)) {
+        window = nullptr;
+        target = nullptr;
+        HINSTANCE module = shared.Module();
+        platform::RegisterWindowClass(module, className, procedure);
+        // Our compositor presents with UpdateLayeredWindow, which needs the
+        // window's own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
+        CreateWindowExW(extendedStyle | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, className, title, WS_POPUP, 0, 0, width,
+                        height, nullptr, nullptr, module, this);
+    }
+    if (window && shared.host) {
+        if (!target) BuildTree(*shared.host, 9.0f, glassStyle);
+    }
+}
+
 void NotificationWindow::TintGlass() {
     glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
 }
@@ -15,8 +32,7 @@ void NotificationWindow::ShowAt(const PanelPlacement& place, UINT flags) {
     shared.ShowPresented(window, place.window, flags);
 }
 
-void NotificationWindow::RedrawContent(const wchar_t* caller,
-                                       const std::function<void(CompositionHost& host)>& paint) {
+void NotificationWindow::RedrawContent(const wchar_t* caller, const std::function<void(CompositionHost& host)>& paint) {
     CompositionHost* host = shared.host;
     if (!host || !shared.device || !content.sprite) return;
     try {

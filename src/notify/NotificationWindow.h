@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "notify/NotificationContext.h"
 #include "notify/NotificationPlacement.h"
+#include "platform/WindowBase.h"
 #include "render/CompositionHost.h"
 #include "render/GlassWindow.h"
 #include "render/HitItem.h"
@@ -37,7 +39,26 @@ struct NotificationWindow : GlassWindow {
     // What the last paint made clickable, in panel DIP.
     std::vector<HitItem> hits;
 
+    // A handler's answer to a message; one it leaves (nullopt) goes to the
+    // default window procedure.
+    using Answer = std::optional<LRESULT>;
+
+    // The binding of one class of these windows: the window procedure keeps
+    // the object as a NotificationWindow (what EnsureWindow creates the
+    // window with) and hands each message with its point in panel DIP to
+    // `handler`, which the log names `handlerName` ("Class::Method").
+    template <typename Window, Answer (Window::*handler)(UINT, WPARAM, float, float)>
+    static constexpr platform::WindowBinding<NotificationWindow> Binding(const wchar_t* handlerName) {
+        return {handlerName, &NotificationWindow::window, &Dispatch<Window, handler>};
+    }
+
 protected:
+    // Makes the window once, and again after it was destroyed: a topmost
+    // tool window (extendedStyle adds to those) of the class, which it
+    // registers, made width x height pixels until its first placement. The
+    // glass tree comes as soon as the shared host is there.
+    void EnsureWindow(const wchar_t* className, WNDPROC procedure, const wchar_t* title, DWORD extendedStyle, int width,
+                      int height, GlassStyle glassStyle);
     // The glass takes the shared theme, opacity and scale; the painters take
     // their colours from it.
     void TintGlass();
@@ -54,4 +75,12 @@ protected:
     // item under (x, y) followed; at WM_MOUSELEAVE: notice and hover dropped.
     // True when that changed what is hovered, so the window redraws.
     bool FollowPointer(UINT message, float x, float y);
+
+private:
+    template <typename Window, Answer (Window::*handler)(UINT, WPARAM, float, float)>
+    static LRESULT Dispatch(NotificationWindow& self, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        const auto [x, y] = self.shared.PanelPoint(lParam);
+        if (const Answer answer = (static_cast<Window&>(self).*handler)(message, wParam, x, y)) return *answer;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
 };
