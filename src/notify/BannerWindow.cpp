@@ -2,7 +2,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
 #include <exception>
 
 #include "notify/NotificationHits.h"
@@ -17,49 +16,24 @@ constexpr wchar_t kBannerClass[] = L"VantreelNotifBannerWindow";
 }  // namespace
 
 void BannerWindow::EnsureBannerWindow() {
-    if (!window || !IsWindow(window)) {
-        window = nullptr;
-        target = nullptr;
-        HINSTANCE module = shared.Module();
-        platform::RegisterWindowClass(module, kBannerClass, &BannerWndProc);
-        // No WS_EX_NOREDIRECTIONBITMAP: see the center window.
-        CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kBannerClass,
-                        L"VantreelNotificationBanner", WS_POPUP, 0, 0, 360, 120, nullptr, nullptr, module, this);
-    }
-    if (window && shared.host) {
-        if (!target) BuildTree(*shared.host, 9.0f, GlassStyle::Popup);
-    }
+    // Never activated: a banner must not take the focus from what the user is doing.
+    EnsureWindow(kBannerClass, &BannerWndProc, L"VantreelNotificationBanner", WS_EX_NOACTIVATE, 360, 120,
+                 GlassStyle::Popup);
 }
 
 void BannerWindow::PlaceBanners() {
     if (!window || stack.empty()) return;
-    const float scale = shared.scale;
     panelWidth = 336.0f;
     panelHeight = BannerPanelHeight(static_cast<int>(stack.size()));
-    PanelPlacement place = PlaceBannerPanel(shared.MonitorRect(), scale, panelHeight);
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, scale);
-    glass.SetBounds(static_cast<float>(place.glassLeft), static_cast<float>(place.glassTop),
-                    static_cast<float>(place.glassWidth), static_cast<float>(place.glassHeight), place.cornerRadius);
-    shared.ShowPresented(window, place.window, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ShowAt(PlaceBannerPanel(shared.MonitorRect(), shared.scale, panelHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 void BannerWindow::RedrawBanners() {
-    CompositionHost* host = shared.host;
-    if (!host || !shared.device || !content.sprite || stack.empty()) return;
-    try {
-        hits.clear();
-        const float scale = shared.scale;
-        int w = std::max(RoundPixels(scale * panelWidth), 32);
-        int h = std::max(RoundPixels(scale * panelHeight), 32);
-        if (content.Fit(*host, w, h) == SurfaceFit::Failed) return;
-        if (shared.device->dwriteFactory) {
-            host->Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintBanners(dc); });
-        }
-        content.sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
-        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
-    } catch (const comp::HResultError& error) {
-        LogMessage(L"NotificationCenterWindow::RedrawBanners winrt error: 0x%08X", static_cast<unsigned>(error.code()));
-    }
+    if (stack.empty()) return;
+    RedrawContent(L"BannerWindow::RedrawBanners", [&](CompositionHost& host) {
+        if (!shared.device->dwriteFactory) return;
+        host.Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintBanners(dc); });
+    });
 }
 
 void BannerWindow::Show(const std::vector<NotificationItem>& newItems) {
@@ -69,7 +43,7 @@ void BannerWindow::Show(const std::vector<NotificationItem>& newItems) {
     EnsureBannerWindow();
     if (!window || !target) return;
     panelHeight = BannerPanelHeight(static_cast<int>(stack.size()));
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
+    TintGlass();
     RedrawBanners();
     PlaceBanners();
     visible = true;
@@ -95,7 +69,7 @@ void BannerWindow::Hide() {
 
 void BannerWindow::Restyle() {
     if (!visible || !window) return;
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
+    TintGlass();
     RedrawBanners();
     PlaceBanners();
 }
@@ -146,17 +120,14 @@ void BannerWindow::ExpireTick() {
     PlaceBanners();
 }
 
-const platform::WindowBinding<BannerWindow> BannerWindow::kWindowBinding{
-    L"BannerWindow::HandleBannerMessage", &BannerWindow::window,
-    platform::MessageHandler<&BannerWindow::HandleBannerMessage>};
+const platform::WindowBinding<NotificationWindow> BannerWindow::kWindowBinding =
+    Binding<BannerWindow, &BannerWindow::HandleBannerMessage>(L"BannerWindow::HandleBannerMessage");
 
 LRESULT CALLBACK BannerWindow::BannerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::WindowProcedure<kWindowBinding>(hwnd, message, wParam, lParam);
 }
 
-LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window;
-    const auto [x, y] = shared.PanelPoint(lParam);
+BannerWindow::Answer BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, float x, float y) {
     switch (message) {
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
@@ -175,7 +146,7 @@ LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lP
             }
             // Once the pointer is off, whatever ran out while it rested goes on the next tick.
             hovered = message == WM_MOUSEMOVE;
-            if (FollowPointer(hwnd, message, x, y, hits, mouseTracking, hoverId, hoverIndex)) {
+            if (FollowPointer(message, x, y)) {
                 RedrawBanners();
                 shared.Present();
             }
@@ -193,5 +164,5 @@ LRESULT BannerWindow::HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lP
         default:
             break;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    return std::nullopt;
 }

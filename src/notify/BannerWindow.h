@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "platform/WindowBase.h"
-#include "render/GlassWindow.h"
 #include "notify/BannerStack.h"
 #include "notify/NotificationContext.h"
 #include "notify/NotificationItem.h"
-#include "render/HitItem.h"
+#include "notify/NotificationWindow.h"
 
-class BannerWindow : public GlassWindow {
+class BannerWindow : public NotificationWindow {
 public:
-    explicit BannerWindow(NotificationContext& shared) : shared(shared) {}
-    BannerWindow(const BannerWindow&) = delete;
-    BannerWindow& operator=(const BannerWindow&) = delete;
+    explicit BannerWindow(NotificationContext& shared) : NotificationWindow(shared, 336.0f, 84.0f) {}
 
     // Adds the items to the stack and shows it with the shared monitor,
     // settings and scale; a failure of the compositor goes to the caller.
@@ -32,22 +29,13 @@ public:
 
     void PaintBanners(ID2D1DeviceContext* context);
 
-    NotificationContext& shared;
-
-    bool visible = false;
-    bool mouseTracking = false;
     bool hovered = false;
     bool heldLogged = false;  // said once per hover that the pointer keeps due banners
-    float panelWidth = 336.0f;
-    float panelHeight = 84.0f;
-    int32_t hoverId = 0;
-    int32_t hoverIndex = -1;
     std::vector<NotificationBanner> stack;
-    std::vector<HitItem> hits;
 
     static constexpr UINT_PTR kTimer = 1;
 
-    static const platform::WindowBinding<BannerWindow> kWindowBinding;
+    static const platform::WindowBinding<NotificationWindow> kWindowBinding;
     // The window class's procedure: kWindowBinding's, under this class's name.
     static LRESULT CALLBACK BannerWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -55,7 +43,8 @@ private:
     void EnsureBannerWindow();
     void PlaceBanners();
     void RedrawBanners();
-    LRESULT HandleBannerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message with its point in panel DIP.
+    Answer HandleBannerMessage(UINT message, WPARAM wParam, float x, float y);
     void Remove(int index, bool activate);
     void ExpireTick();
 };

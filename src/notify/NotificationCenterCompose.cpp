@@ -2,7 +2,6 @@
 // cards where their look is unchanged, painting only what is new, and, while
 // the thread is idle, the cards next to those shown ahead of a scroll.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,30 +10,17 @@
 #include "notify/NotificationHits.h"
 #include "notify/NotificationPlacement.h"
 #include "notify/NotificationSource.h"
-#include "platform/Log.h"
 
 void NotificationCenterPanel::RedrawCenter() {
-    CompositionHost* host = shared.host;
-    if (!host || !shared.device || !content.sprite) return;
-    try {
-        hits.clear();
-        const float scale = shared.scale;
-        int w = std::max(RoundPixels(scale * panelWidth), 32);
-        int h = std::max(RoundPixels(scale * panelHeight), 32);
-        if (content.Fit(*host, w, h) == SurfaceFit::Failed) return;
-        if (shared.device->dwriteFactory && shared.device->d2dFactory) {
-            FILETIME now = shared.system.systemTime();
-            if (reusePaintedRows) {
-                Compose(now);
-            } else {
-                host->Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); });
-            }
+    RedrawContent(L"NotificationCenterPanel::RedrawCenter", [&](CompositionHost& host) {
+        if (!shared.device->dwriteFactory || !shared.device->d2dFactory) return;
+        FILETIME now = shared.system.systemTime();
+        if (reusePaintedRows) {
+            Compose(now);
+        } else {
+            host.Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); });
         }
-        content.sprite.Offset({kNotificationMarginDip * scale, kNotificationMarginDip * scale, 0.0f});
-        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
-    } catch (const comp::HResultError& error) {
-        LogMessage(L"NotificationCenterWindow::RedrawCenter winrt error: 0x%08X", static_cast<unsigned>(error.code()));
-    }
+    });
 }
 
 void NotificationCenterPanel::Compose(FILETIME now) {

@@ -23,19 +23,7 @@ void NotificationCenterPanel::RetireDismissed(std::vector<NotificationItem>& lis
 }
 
 void NotificationCenterPanel::EnsureCenterWindow() {
-    if (!window || !IsWindow(window)) {
-        window = nullptr;
-        target = nullptr;
-        HINSTANCE module = shared.Module();
-        platform::RegisterWindowClass(module, kCenterClass, &CenterWndProc);
-        // Our compositor presents with UpdateLayeredWindow, which needs the
-        // window's own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
-        CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kCenterClass, L"VantreelNotificationCenter", WS_POPUP, 0, 0,
-                        380, 320, nullptr, nullptr, module, this);
-    }
-    if (window && shared.host) {
-        if (!target) BuildTree(*shared.host, 9.0f, GlassStyle::Panel);
-    }
+    EnsureWindow(kCenterClass, &CenterWndProc, L"VantreelNotificationCenter", 0, 380, 320, GlassStyle::Panel);
 }
 
 void NotificationCenterPanel::LayoutCenter() {
@@ -50,12 +38,7 @@ void NotificationCenterPanel::LayoutCenter() {
 
 void NotificationCenterPanel::PlaceCenter() {
     if (!window) return;
-    const float scale = shared.scale;
-    PanelPlacement place = PlaceCenterPanel(shared.MonitorRect(), scale, panelWidth, panelHeight);
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, scale);
-    glass.SetBounds(static_cast<float>(place.glassLeft), static_cast<float>(place.glassTop),
-                    static_cast<float>(place.glassWidth), static_cast<float>(place.glassHeight), place.cornerRadius);
-    shared.ShowPresented(window, place.window, SWP_SHOWWINDOW);
+    ShowAt(PlaceCenterPanel(shared.MonitorRect(), shared.scale, panelWidth, panelHeight), SWP_SHOWWINDOW);
 }
 
 void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bool quiet) {
@@ -69,7 +52,7 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     if (!window || !target) return;
     LayoutCenter();
     // The painters take their colours from the glass's tint.
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
+    TintGlass();
     RedrawCenter();
     PlaceCenter();
     visible = true;
@@ -90,13 +73,13 @@ void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& l
         RedrawCenter();
         PlaceCenter();
     } catch (const comp::HResultError& error) {
-        LogMessage(L"NotificationCenterWindow::RedrawCenter winrt error: 0x%08X", static_cast<unsigned>(error.code()));
+        LogMessage(L"NotificationCenterPanel::UpdateItems winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
 }
 
 void NotificationCenterPanel::Restyle() {
     if (!visible || !window) return;
-    glass.UpdateTint(shared.config->theme, shared.config->glassOpacity, shared.scale);
+    TintGlass();
     LayoutCenter();
     RedrawCenter();
     PlaceCenter();
@@ -198,17 +181,16 @@ void NotificationCenterPanel::OnDeactivated() {
     SetTimer(window, kGraceTimer, static_cast<UINT>(kDeactivationGraceMs - elapsed), nullptr);
 }
 
-const platform::WindowBinding<NotificationCenterPanel> NotificationCenterPanel::kWindowBinding{
-    L"NotificationCenterPanel::HandleCenterMessage", &NotificationCenterPanel::window,
-    platform::MessageHandler<&NotificationCenterPanel::HandleCenterMessage>};
+const platform::WindowBinding<NotificationWindow> NotificationCenterPanel::kWindowBinding =
+    Binding<NotificationCenterPanel, &NotificationCenterPanel::HandleCenterMessage>(
+        L"NotificationCenterPanel::HandleCenterMessage");
 
 LRESULT CALLBACK NotificationCenterPanel::CenterWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::WindowProcedure<kWindowBinding>(hwnd, message, wParam, lParam);
 }
 
-LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window;
-    const auto [x, y] = shared.PanelPoint(lParam);
+NotificationCenterPanel::Answer NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam, float x,
+                                                                             float y) {
     switch (message) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) OnDeactivated();
@@ -222,13 +204,13 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
                 if (visible) RedrawCenter();
                 shared.Present();
             } else if (wParam == kGraceTimer) {
-                KillTimer(hwnd, kGraceTimer);
+                KillTimer(window, kGraceTimer);
                 if (visible && shared.system.foregroundWindow() != window) OnDeactivated();
             }
             return 0;
         case WM_MOUSEMOVE:
         case WM_MOUSELEAVE:
-            if (FollowPointer(hwnd, message, x, y, hits, mouseTracking, hoverId, hoverIndex)) {
+            if (FollowPointer(message, x, y)) {
                 RedrawCenter();
                 shared.Present();
             }
@@ -250,10 +232,10 @@ LRESULT NotificationCenterPanel::HandleCenterMessage(UINT message, WPARAM wParam
         case kPaintAheadMessage:
             // One card per message, so that input waits for one card at most.
             paintAheadPosted = false;
-            if (PaintNextRowAhead()) paintAheadPosted = PostMessageW(hwnd, kPaintAheadMessage, 0, 0) != FALSE;
+            if (PaintNextRowAhead()) paintAheadPosted = PostMessageW(window, kPaintAheadMessage, 0, 0) != FALSE;
             return 0;
         default:
             break;
     }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    return std::nullopt;
 }

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "platform/WindowBase.h"
-#include "render/GlassWindow.h"
 #include "notify/NotificationCardCache.h"
 #include "notify/NotificationContext.h"
 #include "notify/NotificationItem.h"
-#include "render/HitItem.h"
+#include "notify/NotificationWindow.h"
 
 struct NotificationCenterCallbacks {
     std::function<void(int64_t)> onDismiss;
@@ -26,12 +25,10 @@ struct NotificationCenterCallbacks {
     std::function<void()> onHidden;
 };
 
-class NotificationCenterPanel : public GlassWindow {
+class NotificationCenterPanel : public NotificationWindow {
 public:
     NotificationCenterPanel(NotificationContext& shared, const NotificationCenterCallbacks& callbacks)
-        : shared(shared), callbacks(callbacks) {}
-    NotificationCenterPanel(const NotificationCenterPanel&) = delete;
-    NotificationCenterPanel& operator=(const NotificationCenterPanel&) = delete;
+        : NotificationWindow(shared, 348.0f, 260.0f), callbacks(callbacks) {}
 
     // Opens with the shared monitor, settings and scale; a failure of the
     // compositor goes to the caller.
@@ -54,21 +51,13 @@ public:
     static void DrawNotificationGlyph(ID2D1DeviceContext* context, ID2D1Factory* factory, float cx, float cy, float u,
                                       ID2D1Brush* brush);
 
-    NotificationContext& shared;
     const NotificationCenterCallbacks& callbacks;
 
-    bool visible = false;
-    bool mouseTracking = false;
     uint64_t shownAt = 0;
-    float panelWidth = 348.0f;
-    float panelHeight = 260.0f;
     int32_t scrollRow = 0;
     int32_t visibleRows = 4;
-    int32_t hoverId = 0;
-    int32_t hoverIndex = -1;
     bool doNotDisturb = false;
     std::vector<NotificationItem> items;
-    std::vector<HitItem> hits;
 
     // Scrolling and hovering repaint little: the frame is put together from
     // the kept pixels of the chrome and of each card. Off, every redraw
@@ -89,7 +78,7 @@ public:
     static constexpr UINT_PTR kGraceTimer = 3;
     static constexpr uint64_t kDeactivationGraceMs = 120;
 
-    static const platform::WindowBinding<NotificationCenterPanel> kWindowBinding;
+    static const platform::WindowBinding<NotificationWindow> kWindowBinding;
     // The window class's procedure: kWindowBinding's, under this class's name.
     static LRESULT CALLBACK CenterWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -108,7 +97,8 @@ private:
     // Paints the nearest card around those shown that is not kept; false
     // when there was none (or it failed).
     bool PaintNextRowAhead();
-    LRESULT HandleCenterMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message with its point in panel DIP.
+    Answer HandleCenterMessage(UINT message, WPARAM wParam, float x, float y);
     void Click(float x, float y);
     void DismissRow(int64_t id);
     void OnDeactivated();

@@ -63,19 +63,3 @@ D2D1_POINT_2F NotificationContext::PanelPoint(LPARAM lParam) const {
     return {static_cast<float>(GET_X_LPARAM(lParam)) / scale - kNotificationMarginDip,
             static_cast<float>(GET_Y_LPARAM(lParam)) / scale - kNotificationMarginDip};
 }
-
-bool FollowPointer(HWND window, UINT message, float x, float y, const std::vector<HitItem>& hits, bool& tracking,
-                   int32_t& hoverId, int32_t& hoverIndex) {
-    if (message == WM_MOUSEMOVE && !tracking) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
-        tracking = TrackMouseEvent(&track) != FALSE;
-    }
-    if (message == WM_MOUSELEAVE) tracking = false;
-    const HitItem* hit = message == WM_MOUSEMOVE ? FindHitItem(hits, x, y) : nullptr;
-    const int32_t id = hit ? hit->id : 0;
-    const int32_t index = hit ? hit->index : -1;
-    if (id == hoverId && index == hoverIndex) return false;
-    hoverId = id;
-    hoverIndex = index;
-    return true;
-}

@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/HitItem.h"
 #include "config/ConfigView.h"
 #include "notify/NotificationItem.h"
 #include "render/CompositionHost.h"
@@ -71,10 +70,3 @@ struct NotificationContext {
 
 // The margin around each window's glass that its shadow falls in.
 constexpr float kNotificationMarginDip = 14.0f;
-
-// What the center and the banners do alike with the pointer. At WM_MOUSEMOVE:
-// a leave notice asked for once per entry, and the hit item under the point
-// followed (id 0, index -1 over none); at WM_MOUSELEAVE: notice and hover
-// dropped. True when that changed what is hovered, so the window redraws.
-bool FollowPointer(HWND window, UINT message, float x, float y, const std::vector<HitItem>& hits, bool& tracking,
-                   int32_t& hoverId, int32_t& hoverIndex);
