@@ -17,14 +17,6 @@ bool EndsWithExe(const std::wstring& path) {
     return tail == L".exe";
 }
 
-std::wstring StemOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos) name.resize(dot);
-    return name;
-}
-
 bool StartsWith(const std::wstring& text, std::wstring_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -85,7 +77,7 @@ std::wstring ResolveNotificationSourceName(const std::wstring& appId, const std:
     }
 
     if (namesExe) {
-        std::wstring stem = StemOf(expanded);
+        std::wstring stem(PathStem(expanded));
         if (!stem.empty()) return Capped(std::move(stem));
     }
     std::wstring product = ProductPartOf(appId);
