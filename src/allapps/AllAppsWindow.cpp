@@ -14,8 +14,8 @@ constexpr UINT_PTR kCatalogPollTimer = 2;
 
 }  // namespace
 
-std::unordered_map<std::wstring, AllAppsLabelSurface> AllAppsWindow::MakeLabelCache() {
-    std::unordered_map<std::wstring, AllAppsLabelSurface> cache(8);
+std::unordered_map<std::wstring, SurfaceBrush> AllAppsWindow::MakeLabelCache() {
+    std::unordered_map<std::wstring, SurfaceBrush> cache(8);
     cache.max_load_factor(1.0f);
     return cache;
 }

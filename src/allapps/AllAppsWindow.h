@@ -87,11 +87,6 @@ struct AllAppsTileSlot {
     bool labelPending = false;  // its name is drawn in a later message
 };
 
-struct AllAppsLabelSurface {
-    comp::CompositionDrawingSurface surface{nullptr};
-    comp::CompositionSurfaceBrush brush{nullptr};
-};
-
 class AllAppsWindow {
 public:
     struct Callbacks {
@@ -256,7 +251,7 @@ public:
     bool hoverSurfaceDark = true;
     int32_t hoverDrawnSlot = -1;
     std::vector<AllAppsTileSlot> tileSlots;
-    std::unordered_map<std::wstring, AllAppsLabelSurface> tileSurfaceCache = MakeLabelCache();
+    std::unordered_map<std::wstring, SurfaceBrush> tileSurfaceCache = MakeLabelCache();
     SIZE cacheLabelPx = {0, 0};
     Microsoft::WRL::ComPtr<IDWriteTextFormat> tileLabelFormat;  // for cacheLabelPx and the scale
     std::unordered_set<std::wstring> iconsMissing;              // tile icon keys the loader had nothing for while open
@@ -377,7 +372,7 @@ public:
     };
 
 private:
-    static std::unordered_map<std::wstring, AllAppsLabelSurface> MakeLabelCache();
+    static std::unordered_map<std::wstring, SurfaceBrush> MakeLabelCache();
     static const platform::WindowBinding<AllAppsWindow> kWindowBinding;
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam);
