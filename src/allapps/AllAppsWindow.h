@@ -3,7 +3,8 @@
 // paged 6 x 4 grid of application tiles, page dots, a letter index bar, footer
 // buttons, a power button and a close button. The dock owns one, hands it its
 // services and callbacks, toggles it, forwards theme changes and device loss,
-// and ticks it while it animates.
+// and ticks it while it animates. Its window, target, root and glass are its
+// GlassWindow's, whose content sprite shows the chrome.
 //
 // The class is split by idea over several files: filtering (AllAppsFilter),
 // the shared geometry (AllAppsGeometry), the frame step (AllAppsFrame), the
@@ -37,7 +38,7 @@
 #include "platform/WindowBase.h"
 #include "apps/Uninstall.h"
 #include "platform/JoinableThread.h"
-#include "render/GlassLayer.h"
+#include "render/GlassWindow.h"
 #include "render/SpriteSurface.h"
 #include "render/MacMenuItem.h"
 #include "render/Spring.h"
@@ -87,7 +88,7 @@ struct AllAppsTileSlot {
     bool labelPending = false;  // its name is drawn in a later message
 };
 
-class AllAppsWindow {
+class AllAppsWindow : public GlassWindow {
 public:
     struct Callbacks {
         std::function<void(const InstalledApp&)> onPinToDock;
@@ -220,12 +221,9 @@ public:
     MacMenuWindow* menu = nullptr;
     Callbacks callbacks;
 
-    // ---- window and composition objects ----
-    HWND window = nullptr;
-    comp::DesktopWindowTarget target{nullptr};
-    comp::ContainerVisual root{nullptr};
-    GlassLayer glass;
-    SpriteSurface chromeView;
+    // ---- composition objects above the glass ----
+    // The chrome is the part's content sprite, the first above the glass.
+    SpriteSurface& chromeView = content;
     // The search field and its caret stand apart from the chrome: typing
     // repaints only the field, and a blink only shows or hides the caret.
     SpriteSurface searchView;
