@@ -3,6 +3,7 @@
 // highlight.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
@@ -226,18 +227,17 @@ bool AllAppsWindow::ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& ent
             slot.labelVisual.Brush(nullptr);
             return false;
         }
-        AllAppsLabelSurface label;
-        label.surface = composition->CreateDrawingSurface(labelPx.cx, labelPx.cy);
-        if (label.surface && !pixels) {
+        const comp::CompositionDrawingSurface surface = composition->CreateDrawingSurface(labelPx.cx, labelPx.cy);
+        if (surface && !pixels) {
             if (!tileLabelFormat) tileLabelFormat = MakeTileLabelFormat(device->dwriteFactory.Get(), scale);
             pixels = composition->paintedPixels.Keep(
                 pieceKey, PaintTileLabel(entry.name, tileLabelFormat.Get(), labelPx, cacheDark));
         }
-        if (label.surface && pixels) {
-            composition->PaintPixels(label.surface, *pixels);
-            label.brush = composition->compositor.CreateSurfaceBrush(label.surface);
-            label.brush.Stretch(comp::CompositionStretch::Fill);
-            cached = tileSurfaceCache.emplace(entry.name, label).first;
+        if (surface && pixels) {
+            composition->PaintPixels(surface, *pixels);
+            SurfaceBrush label;
+            label.Take(*composition, surface);
+            cached = tileSurfaceCache.emplace(entry.name, std::move(label)).first;
         }
     }
     slot.labelPending = false;

@@ -14,8 +14,8 @@ constexpr UINT_PTR kCatalogPollTimer = 2;
 
 }  // namespace
 
-std::unordered_map<std::wstring, AllAppsLabelSurface> AllAppsWindow::MakeLabelCache() {
-    std::unordered_map<std::wstring, AllAppsLabelSurface> cache(8);
+std::unordered_map<std::wstring, SurfaceBrush> AllAppsWindow::MakeLabelCache() {
+    std::unordered_map<std::wstring, SurfaceBrush> cache(8);
     cache.max_load_factor(1.0f);
     return cache;
 }
@@ -105,17 +105,13 @@ void AllAppsWindow::EnsureWindow() {
     // Surfaces and brushes kept from an earlier window hang on sprites of its
     // tree: the new tree is drawn afresh, every sprite on a surface of its own.
     ReleaseVisuals();
-    target = composition->CreateWindowTarget(window);
-    if (target) BuildVisualTree();
+    BuildVisualTree();
 }
 
 void AllAppsWindow::BuildVisualTree() {
     try {
+        if (!BuildTree(*composition, 9.0f, GlassStyle::Panel)) return;
         const comp::Compositor& compositor = composition->compositor;
-        root = compositor.CreateContainerVisual();
-        root.RelativeSizeAdjustment({1.0f, 1.0f});
-        target.Root(root);
-        glass.Initialize(*composition, 9.0f, GlassStyle::Panel);
         // The glass draws its rim for the radius it was last placed with: place
         // it as the panel will stand, so the first frame equals every later one.
         glass.SetBounds(16.0f * scale, 16.0f * scale, panelWidth * scale, panelHeight * scale, 20.0f * scale);
@@ -125,7 +121,6 @@ void AllAppsWindow::BuildVisualTree() {
         tintOpacity = 1.0f - launcherTransparency;
         tintScale = scale;
 
-        chromeView.sprite = compositor.CreateSpriteVisual();
         searchView.sprite = compositor.CreateSpriteVisual();
         emptyView.sprite = compositor.CreateSpriteVisual();
         emptyView.sprite.IsVisible(false);
@@ -142,8 +137,6 @@ void AllAppsWindow::BuildVisualTree() {
         indexBarView.sprite = compositor.CreateSpriteVisual();
         indexBarView.sprite.IsVisible(false);
 
-        root.Children().InsertAtTop(glass.root);
-        root.Children().InsertAtTop(chromeView.sprite);
         root.Children().InsertAtTop(searchView.sprite);
         root.Children().InsertAtTop(emptyView.sprite);
         root.Children().InsertAtTop(caretView.sprite);
@@ -208,4 +201,5 @@ void AllAppsWindow::Shutdown() {
     ReleaseVisuals();
     if (window && IsWindow(window)) DestroyWindow(window);
     window = nullptr;
+    ReleaseTree();
 }

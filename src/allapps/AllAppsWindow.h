@@ -3,7 +3,8 @@
 // paged 6 x 4 grid of application tiles, page dots, a letter index bar, footer
 // buttons, a power button and a close button. The dock owns one, hands it its
 // services and callbacks, toggles it, forwards theme changes and device loss,
-// and ticks it while it animates.
+// and ticks it while it animates. Its window, target, root and glass are its
+// GlassWindow's, whose content sprite shows the chrome.
 //
 // The class is split by idea over several files: filtering (AllAppsFilter),
 // the shared geometry (AllAppsGeometry), the frame step (AllAppsFrame), the
@@ -37,7 +38,7 @@
 #include "platform/WindowBase.h"
 #include "apps/Uninstall.h"
 #include "platform/JoinableThread.h"
-#include "render/GlassLayer.h"
+#include "render/GlassWindow.h"
 #include "render/SpriteSurface.h"
 #include "render/MacMenuItem.h"
 #include "render/Spring.h"
@@ -87,12 +88,7 @@ struct AllAppsTileSlot {
     bool labelPending = false;  // its name is drawn in a later message
 };
 
-struct AllAppsLabelSurface {
-    comp::CompositionDrawingSurface surface{nullptr};
-    comp::CompositionSurfaceBrush brush{nullptr};
-};
-
-class AllAppsWindow {
+class AllAppsWindow : public GlassWindow {
 public:
     struct Callbacks {
         std::function<void(const InstalledApp&)> onPinToDock;
@@ -225,12 +221,9 @@ public:
     MacMenuWindow* menu = nullptr;
     Callbacks callbacks;
 
-    // ---- window and composition objects ----
-    HWND window = nullptr;
-    comp::DesktopWindowTarget target{nullptr};
-    comp::ContainerVisual root{nullptr};
-    GlassLayer glass;
-    SpriteSurface chromeView;
+    // ---- composition objects above the glass ----
+    // The chrome is the part's content sprite, the first above the glass.
+    SpriteSurface& chromeView = content;
     // The search field and its caret stand apart from the chrome: typing
     // repaints only the field, and a blink only shows or hides the caret.
     SpriteSurface searchView;
@@ -256,7 +249,7 @@ public:
     bool hoverSurfaceDark = true;
     int32_t hoverDrawnSlot = -1;
     std::vector<AllAppsTileSlot> tileSlots;
-    std::unordered_map<std::wstring, AllAppsLabelSurface> tileSurfaceCache = MakeLabelCache();
+    std::unordered_map<std::wstring, SurfaceBrush> tileSurfaceCache = MakeLabelCache();
     SIZE cacheLabelPx = {0, 0};
     Microsoft::WRL::ComPtr<IDWriteTextFormat> tileLabelFormat;  // for cacheLabelPx and the scale
     std::unordered_set<std::wstring> iconsMissing;              // tile icon keys the loader had nothing for while open
@@ -377,7 +370,7 @@ public:
     };
 
 private:
-    static std::unordered_map<std::wstring, AllAppsLabelSurface> MakeLabelCache();
+    static std::unordered_map<std::wstring, SurfaceBrush> MakeLabelCache();
     static const platform::WindowBinding<AllAppsWindow> kWindowBinding;
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam);

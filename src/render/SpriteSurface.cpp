@@ -18,18 +18,26 @@ bool SpriteSurface::FitOrKeep(CompositionHost& host, int32_t w, int32_t h) {
     return true;
 }
 
-void SpriteSurface::Show(CompositionHost& host, comp::CompositionDrawingSurface made, int32_t w, int32_t h) {
+void SurfaceBrush::Take(CompositionHost& host, comp::CompositionDrawingSurface made) {
     surface = std::move(made);
-    width = w;
-    height = h;
     brush = host.compositor.CreateSurfaceBrush(surface);
     brush.Stretch(comp::CompositionStretch::Fill);
+}
+
+void SurfaceBrush::Reset() {
+    surface = nullptr;
+    brush = nullptr;
+}
+
+void SpriteSurface::Show(CompositionHost& host, comp::CompositionDrawingSurface made, int32_t w, int32_t h) {
+    width = w;
+    height = h;
+    Take(host, std::move(made));
     sprite.Brush(brush);
 }
 
 void SpriteSurface::Reset() {
-    surface = nullptr;
-    brush = nullptr;
+    SurfaceBrush::Reset();
     width = height = 0;
 }
 

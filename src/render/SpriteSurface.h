@@ -2,6 +2,8 @@
 // One painted element of a window: a sprite visual, the drawing surface it
 // shows, the brush that stretches the surface over it, and the pixel size the
 // surface was made for. The surface is made again only when that size changes.
+// A surface painted once and shown by whichever sprite takes its brush (the
+// launcher's tile labels) is a SurfaceBrush alone.
 
 #include <cstdint>
 
@@ -9,10 +11,19 @@
 
 enum class SurfaceFit { Kept, MadeAnew, Failed };
 
-struct SpriteSurface {
-    comp::SpriteVisual sprite{nullptr};
+// A drawing surface and the brush that stretches it over what shows it.
+struct SurfaceBrush {
     comp::CompositionDrawingSurface surface{nullptr};
     comp::CompositionSurfaceBrush brush{nullptr};
+
+    // Takes `made` and a brush of its own that stretches it to fill.
+    void Take(CompositionHost& host, comp::CompositionDrawingSurface made);
+    // Lets go of the surface and its brush.
+    void Reset();
+};
+
+struct SpriteSurface : SurfaceBrush {
+    comp::SpriteVisual sprite{nullptr};
     int32_t width = 0;
     int32_t height = 0;
 

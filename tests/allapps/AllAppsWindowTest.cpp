@@ -116,6 +116,7 @@ TEST_F(LauncherWindowTest, AReopenAfterHoveringPresentsTheFirstOpeningsFrame) {
     SendMessageW(apps.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
     ASSERT_TRUE(IsWindow(apps.Window()) && !apps.visible);
     DestroyWindow(apps.Window());  // lost some other way: made again, drawn afresh
+    EXPECT_FALSE(apps.target) << "the tree goes with its window";
     now += 1000;
     Toggle();
     host.compositor.Commit();
