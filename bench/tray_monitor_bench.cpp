@@ -1,7 +1,9 @@
 // Tray monitor figures: CPU and wall time of one pass over 20 icons, once on the
 // classic-toolbar path (the stand-in tray with 20 owner processes under 20 names)
-// and once on the registry path (20 entries, rectangles answered from a record);
-// then the icon pictures of 20 executables (LoadFileIcon at 48 and a template).
+// and once on the registry path (20 entries, rectangles answered from a record),
+// each after a first pass, as the monitor's passes follow one another (its
+// process list kept); then the icon pictures of 20 executables (LoadFileIcon at
+// 48 and a template).
 // Targets: under 5 ms CPU per pass; under 50 ms for the 20 pictures.
 
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include "system/tray/TrayIconPixels.h"
 #include "system/tray/TrayLegacyToolbars.h"
 #include "system/tray/TrayMonitor.h"
+#include "system/tray/TrayProcessCache.h"
 
 namespace {
 
@@ -135,16 +138,23 @@ int main() {
         only.readLegacy = [](std::vector<TrayIconInfo>&) { return false; };
         only.readSettings = [](const RunningExeMap&) { return std::vector<NotifyIconSetting>(); };
         Measure("  snapshot only", only);
+        // The pass keeps its process list and opens only processes it has not seen.
+        TrayProcessCache processes;
         uint64_t c0 = ThreadCpu100ns();
-        for (int i = 0; i < kPasses; ++i) SnapshotProcesses();
-        printf("  of which the process list alone: CPU %.3f ms\n", (ThreadCpu100ns() - c0) / 10000.0 / kPasses);
+        processes.Snapshot();
+        const double firstList = (ThreadCpu100ns() - c0) / 10000.0;
+        c0 = ThreadCpu100ns();
+        for (int i = 0; i < kPasses; ++i) processes.Snapshot();
+        printf("  of which the process list alone: CPU %.3f ms (%.1f ms the first time, opening every process)\n",
+               (ThreadCpu100ns() - c0) / 10000.0 / kPasses, firstList);
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         std::vector<TrayIconInfo> icons;
-        for (int i = 0; i < kPasses; ++i) ReadLegacyTrayToolbars(icons);
+        for (int i = 0; i < kPasses; ++i)
+            ReadLegacyTrayToolbars(icons, [&processes](uint32_t pid) { return processes.ImagePath(pid); });
         QueryPerformanceCounter(&b);
         printf("  toolbar read only: wall %.3f ms\n", Seconds(a, b) * 1000.0 / kPasses);
-        RunningExeMap running = SnapshotProcesses();
+        RunningExeMap running = processes.Snapshot();
         QueryPerformanceCounter(&a);
         for (int i = 0; i < kPasses; ++i)
             for (auto& icon : icons) CheckTrayIconAlive(icon, running, parts);

@@ -70,7 +70,8 @@ std::wstring ReadTooltip(const HostPage& host, uint64_t address) {
 
 }  // namespace
 
-bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey) {
+bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
+                            const ProcessPathLookup& imagePath) {
     if (!toolbar || !IsWindow(toolbar)) return true;
     DWORD hostPid = 0;
     GetWindowThreadProcessId(toolbar, &hostPid);
@@ -110,7 +111,7 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
         DWORD ownerPid = 0;
         GetWindowThreadProcessId(ownerWindow, &ownerPid);
         if (ownerPid == 0) continue;
-        std::wstring path = ProcessImagePath(ownerPid);
+        std::wstring path = imagePath(ownerPid);
         if (path.empty()) continue;
         std::wstring key = NormalizePathKey(path);
         if (IsShellProcess(key)) continue;
@@ -138,7 +139,7 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
     return true;
 }
 
-LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons) {
+LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons, const ProcessPathLookup& imagePath) {
     HWND taskbarToolbar = nullptr;
     if (HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr)) {
         if (HWND notify = FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr)) {
@@ -154,7 +155,8 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons) {
     if (!taskbarToolbar && !overflowToolbar) return LegacyTrayRead::Absent;
 
     std::unordered_map<std::wstring, TrayIconInfo> byKey;
-    if (!ReadTrayToolbarButtons(taskbarToolbar, false, byKey) || !ReadTrayToolbarButtons(overflowToolbar, true, byKey))
+    if (!ReadTrayToolbarButtons(taskbarToolbar, false, byKey, imagePath) ||
+        !ReadTrayToolbarButtons(overflowToolbar, true, byKey, imagePath))
         return LegacyTrayRead::Failed;
     icons.clear();
     for (auto& entry : byKey) icons.push_back(std::move(entry.second));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "system/tray/TrayLegacyToolbars.h"
 #include "system/tray/TrayNameCandidates.h"
 #include "system/tray/TrayNaming.h"
+#include "system/tray/TrayProcessCache.h"
 #include "system/tray/TrayRegistrySettings.h"
 #include "system/tray/TrayUiAutomation.h"
 
@@ -100,8 +102,12 @@ void StartTrayMonitor() {
 
 TraySources SystemTraySources(uia::IUIAutomation* automation) {
     TraySources sources;
-    sources.readLegacy = [](std::vector<TrayIconInfo>& icons) {
-        const LegacyTrayRead read = ReadLegacyTrayToolbars(icons);
+    // Kept from pass to pass by the sources (and their copies), which one thread uses.
+    auto processes = std::make_shared<TrayProcessCache>();
+    sources.readLegacy = [processes](std::vector<TrayIconInfo>& icons) {
+        // The owners' paths come from the pass's process list.
+        const LegacyTrayRead read =
+            ReadLegacyTrayToolbars(icons, [&processes](uint32_t pid) { return processes->ImagePath(pid); });
         // A busy shell is no empty tray: the pass fails and the list it published stays.
         if (read == LegacyTrayRead::Failed) throw std::runtime_error("tray toolbars did not answer");
         return read == LegacyTrayRead::Read;
@@ -112,7 +118,7 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         return bridge != nullptr && CollectUiaNotifyItems(automation, bridge, items);
     };
     sources.probe = ProbeMessageWindows;
-    sources.snapshot = SnapshotProcesses;
+    sources.snapshot = [processes] { return processes->Snapshot(); };
     sources.iconRect = [](HWND window, uint32_t uid, RECT& rect) {
         NOTIFYICONIDENTIFIER id = {};
         id.cbSize = sizeof(id);
