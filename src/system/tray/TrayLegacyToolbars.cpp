@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/PathText.h"
@@ -17,6 +18,7 @@ constexpr size_t kButtonBytes = 32;
 constexpr size_t kStateOffset = 8;
 constexpr size_t kDataOffset = 16;
 constexpr size_t kStringOffset = 24;
+constexpr int kPageSlots = static_cast<int>(kRemotePage / kButtonBytes);
 
 // The page of one host process, kept by the reading thread. Plain data, so the
 // thread-local copy needs no destructor: the monitor thread never ends.
@@ -68,72 +70,85 @@ std::wstring ReadTooltip(const HostPage& host, uint64_t address) {
     return std::wstring(text);
 }
 
+// One button the toolbar wrote into its slot: a record for its executable, the
+// one on the bar winning over hidden ones, else the first.
+void ReadButton(const HostPage& host, const unsigned char* button, bool isOverflow,
+                std::unordered_map<std::wstring, TrayIconInfo>& byKey, const ProcessPathLookup& imagePath) {
+    uint8_t state = button[kStateOffset];
+    uint64_t data = 0, string = 0;
+    std::memcpy(&data, button + kDataOffset, 8);
+    std::memcpy(&string, button + kStringOffset, 8);
+    if (data == 0) return;
+    bool visible = !isOverflow && !(state & TBSTATE_HIDDEN);
+
+    unsigned char record[16] = {};
+    if (!ReadRemote(host, data, record, sizeof(record))) return;
+    uint64_t owner = 0;
+    uint32_t uid = 0, callback = 0;
+    std::memcpy(&owner, record, 8);
+    std::memcpy(&uid, record + 8, 4);
+    std::memcpy(&callback, record + 12, 4);
+    HWND ownerWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner));
+    DWORD ownerPid = 0;
+    // A window that is gone has no thread.
+    if (!ownerWindow || GetWindowThreadProcessId(ownerWindow, &ownerPid) == 0 || ownerPid == 0) return;
+    std::wstring path = imagePath(ownerPid);
+    if (path.empty()) return;
+    std::wstring key = NormalizePathKey(path);
+    if (IsShellProcess(key)) return;
+
+    std::wstring tooltip;
+    if (string != 0 && string != static_cast<uint64_t>(-1)) tooltip = ReadTooltip(host, string);
+
+    TrayIconInfo icon;
+    icon.key = key;
+    icon.displayName = MakeTrayDisplayName(tooltip, path);
+    icon.exePath = path;
+    icon.pid = ownerPid;
+    icon.onBar = visible ? 1 : 0;
+    icon.ownerWindow = ownerWindow;
+    icon.uID = uid;
+    icon.callbackMessage = callback;
+
+    auto it = byKey.find(key);
+    if (it == byKey.end()) {
+        byKey.emplace(key, std::move(icon));
+    } else if (icon.onBar && !it->second.onBar) {
+        it->second = std::move(icon);
+    }
+}
+
 }  // namespace
 
 bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
                             const ProcessPathLookup& imagePath) {
-    if (!toolbar || !IsWindow(toolbar)) return true;
     DWORD hostPid = 0;
-    GetWindowThreadProcessId(toolbar, &hostPid);
+    // No thread: the toolbar is gone.
+    if (!toolbar || GetWindowThreadProcessId(toolbar, &hostPid) == 0) return true;
     HostPage* host = AttachHost(hostPid);
     if (!host) return false;
 
     DWORD_PTR count = 0;
     if (!AskToolbar(toolbar, TB_BUTTONCOUNT, 0, 0, count)) return false;
     if (static_cast<intptr_t>(count) <= 0) return true;
-    for (int i = 0; i < static_cast<int>(count) && i < kMaxButtons; ++i) {
-        DWORD_PTR ok = 0;
-        if (!AskToolbar(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(host->page), ok)) {
-            // Nothing more is asked of a host this slow; its answer may still land in the page.
-            host->lateAnswer = true;
-            return false;
+    const int total = std::min(static_cast<int>(count), kMaxButtons);
+    for (int first = 0; first < total; first += kPageSlots) {
+        const int slots = std::min(kPageSlots, total - first);
+        bool answered[kPageSlots] = {};
+        for (int slot = 0; slot < slots; ++slot) {
+            DWORD_PTR ok = 0;
+            auto* place = static_cast<unsigned char*>(host->page) + slot * kButtonBytes;
+            if (!AskToolbar(toolbar, TB_GETBUTTON, first + slot, reinterpret_cast<LPARAM>(place), ok)) {
+                // Nothing more is asked of a host this slow; its answer may still land in the page.
+                host->lateAnswer = true;
+                return false;
+            }
+            answered[slot] = ok != 0;
         }
-        if (ok == 0) continue;
-        unsigned char button[kButtonBytes] = {};
-        if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), button, sizeof(button))) continue;
-        uint8_t state = button[kStateOffset];
-        uint64_t data = 0, string = 0;
-        std::memcpy(&data, button + kDataOffset, 8);
-        std::memcpy(&string, button + kStringOffset, 8);
-        if (data == 0) continue;
-        bool visible = !isOverflow && !(state & TBSTATE_HIDDEN);
-
-        unsigned char record[16] = {};
-        if (!ReadRemote(*host, data, record, sizeof(record))) continue;
-        uint64_t owner = 0;
-        uint32_t uid = 0, callback = 0;
-        std::memcpy(&owner, record, 8);
-        std::memcpy(&uid, record + 8, 4);
-        std::memcpy(&callback, record + 12, 4);
-        HWND ownerWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner));
-        if (!ownerWindow || !IsWindow(ownerWindow)) continue;
-
-        DWORD ownerPid = 0;
-        GetWindowThreadProcessId(ownerWindow, &ownerPid);
-        if (ownerPid == 0) continue;
-        std::wstring path = imagePath(ownerPid);
-        if (path.empty()) continue;
-        std::wstring key = NormalizePathKey(path);
-        if (IsShellProcess(key)) continue;
-
-        std::wstring tooltip;
-        if (string != 0 && string != static_cast<uint64_t>(-1)) tooltip = ReadTooltip(*host, string);
-
-        TrayIconInfo icon;
-        icon.key = key;
-        icon.displayName = MakeTrayDisplayName(tooltip, path);
-        icon.exePath = path;
-        icon.pid = ownerPid;
-        icon.onBar = visible ? 1 : 0;
-        icon.ownerWindow = ownerWindow;
-        icon.uID = uid;
-        icon.callbackMessage = callback;
-
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            byKey.emplace(key, std::move(icon));
-        } else if (icon.onBar && !it->second.onBar) {
-            it->second = std::move(icon);
+        unsigned char buttons[kRemotePage] = {};
+        if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), buttons, slots * kButtonBytes)) continue;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (answered[slot]) ReadButton(*host, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);
         }
     }
     return true;

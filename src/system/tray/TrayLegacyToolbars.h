@@ -28,9 +28,10 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
 // the bar winning over hidden ones, else the first. False when the host could not
 // be opened or a request timed out; a missing toolbar reads nothing and succeeds.
 //
-// The toolbar writes its answers into a page in its host's memory, and a late
-// answer still writes there after the wait ran out: so the page is kept for the
-// calling thread's life and reused, and a host that once answered late keeps its
-// page for good.
+// The toolbar writes its answers into a page in its host's memory, each button
+// into a slot of its own so that one read takes them all, and a late answer
+// still writes there after the wait ran out: so the page is kept for the calling
+// thread's life and reused, and a host that once answered late keeps its page
+// for good.
 bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
                             const ProcessPathLookup& imagePath = ProcessImagePath);
