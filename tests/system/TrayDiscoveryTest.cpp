@@ -257,6 +257,28 @@ TEST_F(TrayDiscovery, KnownFolderPathsExpandAndUnterminatedStringsAreReadSafely)
     RemoveDirectoryW(folder.c_str());
 }
 
+TEST_F(TrayDiscovery, WatchedRegistryEntriesFollowEveryChange) {
+    std::wstring path = dir_.File(L"Watched.exe");
+    RunningExeMap running;
+    running[NormalizePathKey(path)] = RunningExe{{1234}, path};
+    NotifyIconEntries entries;
+    DWORD one = 1;
+    entries.Entry(L"TrayTestWatch1", path, L"First", &one, nullptr);
+    NotifyIconSettingsWatch watch;
+    auto tips = [&] {
+        std::vector<NotifyIconSetting> settings = watch.Read(running);
+        return settings.size() == 1 ? settings[0].tooltips : std::vector<std::wstring>{L"settings", L"not one"};
+    };
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"First"});
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"First"});
+    entries.Entry(L"TrayTestWatch1", path, L"Second", &one, nullptr);
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"Second"}) << "a value below the key changed";
+    entries.Entry(L"TrayTestWatch2", path, L"Third", &one, nullptr);
+    EXPECT_EQ(tips(), (std::vector<std::wstring>{L"Second", L"Third"})) << "an entry was added";
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings\\TrayTestWatch1");
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"Third"}) << "an entry was deleted";
+}
+
 TEST_F(TrayDiscovery, ProbeListsTopLevelThenMessageOnlyWindowsWithoutHelperClasses) {
     TrayHelperProcess& owner = Owner(L"Probe.exe", L"mtp");
     HWND message = owner.Window(L'm'), top = owner.Window(L't');

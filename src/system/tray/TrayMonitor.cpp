@@ -104,6 +104,7 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
     TraySources sources;
     // Kept from pass to pass by the sources (and their copies), which one thread uses.
     auto processes = std::make_shared<TrayProcessCache>();
+    auto settings = std::make_shared<NotifyIconSettingsWatch>();
     sources.readLegacy = [processes](std::vector<TrayIconInfo>& icons) {
         // The owners' paths come from the pass's process list.
         const LegacyTrayRead read =
@@ -112,7 +113,7 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         if (read == LegacyTrayRead::Failed) throw std::runtime_error("tray toolbars did not answer");
         return read == LegacyTrayRead::Read;
     };
-    sources.readSettings = ReadNotifyIconSettings;
+    sources.readSettings = [settings](const RunningExeMap& running) { return settings->Read(running); };
     sources.collectUia = [automation](std::vector<UiaNotifyItem>& items) {
         HWND bridge = automation ? FindTaskbarContentBridge() : nullptr;
         return bridge != nullptr && CollectUiaNotifyItems(automation, bridge, items);
