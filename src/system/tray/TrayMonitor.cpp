@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <string_view>
@@ -54,6 +55,8 @@ HWND FindTaskbarContentBridge() {
     }
     return nullptr;
 }
+
+using LocatedIcons = std::set<std::pair<HWND, uint32_t>>;
 
 struct IconMatch {
     int status = 0;  // 0 unmatched, 1 on the bar, 2 hidden
@@ -194,7 +197,12 @@ std::vector<TrayIconInfo> SortTrayIcons(std::vector<TrayIconInfo> icons) {
     return icons;
 }
 
-std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const RunningExeMap& running) {
+namespace {
+
+// One collection; located gets the owner window and id of each icon whose
+// rectangle the collection found.
+std::vector<TrayIconInfo> CollectLocatedTrayIcons(const TraySources& sources, const RunningExeMap& running,
+                                                  LocatedIcons& located) {
     std::vector<TrayIconInfo> legacy;
     if (sources.readLegacy(legacy)) return SortTrayIcons(std::move(legacy));
 
@@ -226,6 +234,7 @@ std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const Run
                         match.status = 2;
                         match.ownerWindow = window;
                         match.uID = uid;
+                        located.insert({window, uid});
                     }
                     for (UiaNotifyItem& item : items) {
                         if (item.taken || !StrictlyOverlap(item.rect, rect)) continue;
@@ -276,6 +285,13 @@ std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const Run
     return SortTrayIcons(std::move(icons));
 }
 
+}  // namespace
+
+std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const RunningExeMap& running) {
+    LocatedIcons located;
+    return CollectLocatedTrayIcons(sources, running, located);
+}
+
 int CheckTrayIconAlive(const TrayIconInfo& icon, const RunningExeMap& running, const TraySources& sources) {
     if (running.find(icon.key) == running.end()) return 2;
     if (!icon.ownerWindow) return 0;
@@ -320,9 +336,10 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
     }
     RunningExeMap running;
     std::vector<TrayIconInfo> collected;
+    LocatedIcons located;
     try {
         running = sources.snapshot();
-        collected = CollectTrayIcons(sources, running);
+        collected = CollectLocatedTrayIcons(sources, running, located);
     } catch (...) {
         platform::LogCaughtException(L"TrayMonitor pass");
         ok = false;
@@ -331,7 +348,9 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
     std::vector<TrayIconInfo> publish;
     if (ok) {
         for (TrayIconInfo& icon : collected) {
-            int alive = CheckTrayIconAlive(icon, running, sources);
+            // A window this pass found with its icon's rectangle is not asked about again.
+            const bool foundNow = located.count({icon.ownerWindow, icon.uID}) != 0 && running.count(icon.key) != 0;
+            int alive = foundNow ? 0 : CheckTrayIconAlive(icon, running, sources);
             if (alive == 0) {
                 memory.misses.erase(icon.key);
                 publish.push_back(std::move(icon));
