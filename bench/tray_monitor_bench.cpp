@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,24 +231,39 @@ int main() {
     std::vector<std::wstring> programs;
     for (size_t i = 0; !withIcons.empty() && programs.size() < kIcons; ++i)
         programs.push_back(withIcons[i % withIcons.size()]);
-    auto pictures = [&](const std::vector<std::wstring>& paths, int& made) {
-        LARGE_INTEGER p0, p1;
+    // firsts, when given, gets the time of each file's first picture.
+    auto pictures = [&](const std::vector<std::wstring>& paths, int& made, std::vector<double>* firsts) {
+        std::set<std::wstring> seen;
+        LARGE_INTEGER p0, p1, q0, q1;
         QueryPerformanceCounter(&p0);
         made = 0;
         for (const std::wstring& path : paths) {
+            QueryPerformanceCounter(&q0);
             std::vector<uint8_t> icon = LoadFileIcon(path, factory.Get(), 48);
             if (!MakeTemplateIcon(icon, 48, true).empty()) ++made;
+            QueryPerformanceCounter(&q1);
+            if (firsts && seen.insert(path).second) firsts->push_back(Seconds(q0, q1) * 1000.0);
         }
         QueryPerformanceCounter(&p1);
         return Seconds(p0, p1) * 1000.0;
     };
+    // LoadFileIcon keeps what it made per file: the repeated executables of the
+    // list, and the same 20 for the tray-apps panel after the bar, are not
+    // extracted again. The first picture of each file is what a new file costs.
     int made = 0;
-    double ms = pictures(programs, made);
+    std::vector<double> firsts;
+    double ms = pictures(programs, made, &firsts);
     printf("icon pictures: %d of %llu executables (%llu distinct) in %.2f ms (target < 50)\n", made,
            static_cast<unsigned long long>(programs.size()), static_cast<unsigned long long>(withIcons.size()), ms);
+    double firstsMs = 0;
+    for (double first : firsts) firstsMs += first;
+    printf("  of which the first pictures of the %llu distinct files: %.2f ms (%.2f ms each)\n",
+           static_cast<unsigned long long>(firsts.size()), firstsMs, firsts.empty() ? 0.0 : firstsMs / firsts.size());
+    ms = pictures(programs, made, nullptr);
+    printf("  the same %d again (the tray-apps panel after the bar): %.2f ms\n", made, ms);
     std::vector<std::wstring> dataFiles;
     for (int i = 0; i < kIcons; ++i) dataFiles.push_back(folder + L"\\data" + std::to_wstring(i) + L".txt");
-    ms = pictures(dataFiles, made);
+    ms = pictures(dataFiles, made, nullptr);
     printf("  type icons of %d data files: %.2f ms\n", made, ms);
     return 0;
 }
