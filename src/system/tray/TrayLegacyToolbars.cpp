@@ -43,7 +43,7 @@ HostPage* AttachHost(DWORD pid) {
     HostPage& host = t_host;
     if (host.process && (host.pid != pid || WaitForSingleObject(host.process, 0) == WAIT_OBJECT_0)) ReleaseHost(host);
     if (!host.process) {
-        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid);
+        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | SYNCHRONIZE, FALSE, pid);
         if (!host.process) return nullptr;
         host.pid = pid;
     }
@@ -57,6 +57,11 @@ bool ReadRemote(const HostPage& host, uint64_t address, void* out, size_t bytes)
     return ReadProcessMemory(host.process, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), out, bytes,
                              &done) &&
            done == bytes;
+}
+
+bool WriteRemote(const HostPage& host, void* address, const void* bytes, size_t size) {
+    SIZE_T done = 0;
+    return WriteProcessMemory(host.process, address, bytes, size, &done) && done == size;
 }
 
 bool AskToolbar(HWND toolbar, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& result) {
@@ -134,22 +139,30 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
     const int total = std::min(static_cast<int>(count), kMaxButtons);
     for (int first = 0; first < total; first += kPageSlots) {
         const int slots = std::min(kPageSlots, total - first);
-        bool answered[kPageSlots] = {};
-        for (int slot = 0; slot < slots; ++slot) {
-            DWORD_PTR ok = 0;
-            auto* place = static_cast<unsigned char*>(host->page) + slot * kButtonBytes;
-            if (!AskToolbar(toolbar, TB_GETBUTTON, first + slot, reinterpret_cast<LPARAM>(place), ok)) {
-                // Nothing more is asked of a host this slow; its answer may still land in the page.
-                host->lateAnswer = true;
+        // Slots start empty, so one the toolbar does not write (no such button) reads as no button.
+        static constexpr unsigned char kEmpty[kRemotePage] = {};
+        if (!WriteRemote(*host, host->page, kEmpty, slots * kButtonBytes)) return false;
+        // The toolbar answers the messages sent to it in order: each button but the
+        // last is asked without waiting, and the wait for the last covers them all.
+        auto place = [&](int slot) {
+            return reinterpret_cast<LPARAM>(static_cast<unsigned char*>(host->page) + slot * kButtonBytes);
+        };
+        for (int slot = 0; slot + 1 < slots; ++slot) {
+            if (!SendNotifyMessageW(toolbar, TB_GETBUTTON, first + slot, place(slot))) {
+                host->lateAnswer = slot > 0;
                 return false;
             }
-            answered[slot] = ok != 0;
+        }
+        DWORD_PTR ok = 0;
+        if (!AskToolbar(toolbar, TB_GETBUTTON, first + slots - 1, place(slots - 1), ok)) {
+            // Nothing more is asked of a host this slow; its answers may still land in the page.
+            host->lateAnswer = true;
+            return false;
         }
         unsigned char buttons[kRemotePage] = {};
         if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), buttons, slots * kButtonBytes)) continue;
-        for (int slot = 0; slot < slots; ++slot) {
-            if (answered[slot]) ReadButton(*host, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);
-        }
+        for (int slot = 0; slot < slots; ++slot)
+            ReadButton(*host, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);
     }
     return true;
 }

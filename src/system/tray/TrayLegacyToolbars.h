@@ -29,9 +29,11 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
 // be opened or a request timed out; a missing toolbar reads nothing and succeeds.
 //
 // The toolbar writes its answers into a page in its host's memory, each button
-// into a slot of its own so that one read takes them all, and a late answer
-// still writes there after the wait ran out: so the page is kept for the calling
-// thread's life and reused, and a host that once answered late keeps its page
-// for good.
+// into a slot of its own so that one read takes them all; it answers the
+// messages sent to it in order, so only the last button is waited for. A late
+// answer still writes there after the wait ran out: so the page is kept for the
+// calling thread's life and reused, and a host that once answered late keeps its
+// page for good. A host still busy with the last read's buttons answers the
+// count only after them, so it never has more than one read's buttons waiting.
 bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
                             const ProcessPathLookup& imagePath = ProcessImagePath);
