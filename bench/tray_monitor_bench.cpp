@@ -141,14 +141,15 @@ int main() {
         Measure("  snapshot only", only);
         // The pass keeps its process list and opens only processes it has not seen.
         TrayProcessCache processes;
-        uint64_t c0 = ThreadCpu100ns();
-        processes.Snapshot();
-        const double firstList = (ThreadCpu100ns() - c0) / 10000.0;
-        c0 = ThreadCpu100ns();
-        for (int i = 0; i < kPasses; ++i) processes.Snapshot();
-        printf("  of which the process list alone: CPU %.3f ms (%.1f ms the first time, opening every process)\n",
-               (ThreadCpu100ns() - c0) / 10000.0 / kPasses, firstList);
         LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        processes.Snapshot();
+        QueryPerformanceCounter(&b);
+        uint64_t c0 = ThreadCpu100ns();
+        for (int i = 0; i < kPasses; ++i) processes.Snapshot();
+        // A single list is below the thread clock's step: the first one, which opens every process, in wall time.
+        printf("  of which the process list alone: CPU %.3f ms (the first, opening every process: wall %.3f ms)\n",
+               (ThreadCpu100ns() - c0) / 10000.0 / kPasses, Seconds(a, b) * 1000.0);
         QueryPerformanceCounter(&a);
         std::vector<TrayIconInfo> icons;
         for (int i = 0; i < kPasses; ++i)
