@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "config/PathText.h"
 #include "system/tray/TrayNaming.h"
@@ -19,6 +21,7 @@ constexpr size_t kStateOffset = 8;
 constexpr size_t kDataOffset = 16;
 constexpr size_t kStringOffset = 24;
 constexpr int kPageSlots = static_cast<int>(kRemotePage / kButtonBytes);
+constexpr uint64_t kHostPageBytes = 4096;  // the unit the host's memory is readable or not in
 
 // The page of one host process, kept by the reading thread. Plain data, so the
 // thread-local copy needs no destructor: the monitor thread never ends.
@@ -69,15 +72,51 @@ bool AskToolbar(HWND toolbar, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& res
            0;
 }
 
-std::wstring ReadTooltip(const HostPage& host, uint64_t address) {
+// The host's memory as one read of a toolbar's buttons finds it: each page that
+// their records and tooltips lie in is read once, whole, and a page that cannot
+// be read fails every read that touches it, as a read of those bytes alone would.
+class HostMemory {
+public:
+    explicit HostMemory(const HostPage& host) : host_(host) {}
+
+    bool Read(uint64_t address, void* out, size_t bytes) {
+        auto* to = static_cast<unsigned char*>(out);
+        while (bytes > 0) {
+            const uint64_t base = address & ~(kHostPageBytes - 1);
+            const std::vector<unsigned char>& page = Page(base);
+            if (page.empty()) return false;
+            const size_t take = std::min<size_t>(bytes, kHostPageBytes - (address - base));
+            std::memcpy(to, page.data() + (address - base), take);
+            to += take;
+            address += take;
+            bytes -= take;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<unsigned char>& Page(uint64_t base) {
+        auto [page, fresh] = pages_.try_emplace(base);
+        if (fresh) {
+            page->second.resize(kHostPageBytes);
+            if (!ReadRemote(host_, base, page->second.data(), kHostPageBytes)) page->second.clear();
+        }
+        return page->second;
+    }
+
+    const HostPage& host_;
+    std::unordered_map<uint64_t, std::vector<unsigned char>> pages_;  // empty: unreadable
+};
+
+std::wstring ReadTooltip(HostMemory& memory, uint64_t address) {
     wchar_t text[128] = {};
-    if (!ReadRemote(host, address, text, 254)) return {};
+    if (!memory.Read(address, text, 254)) return {};
     return std::wstring(text);
 }
 
 // One button the toolbar wrote into its slot: a record for its executable, the
 // one on the bar winning over hidden ones, else the first.
-void ReadButton(const HostPage& host, const unsigned char* button, bool isOverflow,
+void ReadButton(HostMemory& memory, const unsigned char* button, bool isOverflow,
                 std::unordered_map<std::wstring, TrayIconInfo>& byKey, const ProcessPathLookup& imagePath) {
     uint8_t state = button[kStateOffset];
     uint64_t data = 0, string = 0;
@@ -87,7 +126,7 @@ void ReadButton(const HostPage& host, const unsigned char* button, bool isOverfl
     bool visible = !isOverflow && !(state & TBSTATE_HIDDEN);
 
     unsigned char record[16] = {};
-    if (!ReadRemote(host, data, record, sizeof(record))) return;
+    if (!memory.Read(data, record, sizeof(record))) return;
     uint64_t owner = 0;
     uint32_t uid = 0, callback = 0;
     std::memcpy(&owner, record, 8);
@@ -103,7 +142,7 @@ void ReadButton(const HostPage& host, const unsigned char* button, bool isOverfl
     if (IsShellProcess(key)) return;
 
     std::wstring tooltip;
-    if (string != 0 && string != static_cast<uint64_t>(-1)) tooltip = ReadTooltip(host, string);
+    if (string != 0 && string != static_cast<uint64_t>(-1)) tooltip = ReadTooltip(memory, string);
 
     TrayIconInfo icon;
     icon.key = key;
@@ -161,8 +200,9 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
         }
         unsigned char buttons[kRemotePage] = {};
         if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), buttons, slots * kButtonBytes)) continue;
+        HostMemory memory(*host);
         for (int slot = 0; slot < slots; ++slot)
-            ReadButton(*host, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);
+            ReadButton(memory, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);
     }
     return true;
 }
