@@ -108,12 +108,17 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
     // Kept from pass to pass by the sources (and their copies), which one thread uses.
     auto processes = std::make_shared<TrayProcessCache>();
     auto settings = std::make_shared<NotifyIconSettingsWatch>();
-    sources.readLegacy = [processes](std::vector<TrayIconInfo>& icons) {
+    // The owner windows the toolbar read of this pass found alive (each answered
+    // for its process): the liveness check that follows in the same pass takes
+    // that answer. Emptied as each pass begins, with its process list.
+    auto liveOwners = std::make_shared<std::unordered_set<HWND>>();
+    sources.readLegacy = [processes, liveOwners](std::vector<TrayIconInfo>& icons) {
         // The owners' paths come from the pass's process list.
         const LegacyTrayRead read =
             ReadLegacyTrayToolbars(icons, [&processes](uint32_t pid) { return processes->ImagePath(pid); });
         // A busy shell is no empty tray: the pass fails and the list it published stays.
         if (read == LegacyTrayRead::Failed) throw std::runtime_error("tray toolbars did not answer");
+        for (const TrayIconInfo& icon : icons) liveOwners->insert(icon.ownerWindow);
         return read == LegacyTrayRead::Read;
     };
     sources.readSettings = [settings](const RunningExeMap& running) { return settings->Read(running); };
@@ -122,7 +127,10 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         return bridge != nullptr && CollectUiaNotifyItems(automation, bridge, items);
     };
     sources.probe = ProbeMessageWindows;
-    sources.snapshot = [processes] { return processes->Snapshot(); };
+    sources.snapshot = [processes, liveOwners] {
+        liveOwners->clear();
+        return processes->Snapshot();
+    };
     sources.iconRect = [](HWND window, uint32_t uid, RECT& rect) {
         NOTIFYICONIDENTIFIER id = {};
         id.cbSize = sizeof(id);
@@ -130,7 +138,9 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         id.uID = uid;
         return Shell_NotifyIconGetRect(&id, &rect);
     };
-    sources.isWindow = [](HWND window) { return IsWindow(window) != FALSE; };
+    sources.isWindow = [liveOwners](HWND window) {
+        return liveOwners->count(window) != 0 || IsWindow(window) != FALSE;
+    };
     sources.tickCount = [] { return GetTickCount64(); };
     sources.log = [](const std::wstring& line) { LogMessage(L"%s", line.c_str()); };
     return sources;
