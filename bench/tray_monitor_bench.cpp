@@ -2,8 +2,9 @@
 // classic-toolbar path (the stand-in tray with 20 owner processes under 20 names)
 // and once on the registry path (20 entries, rectangles answered from a record),
 // each after a first pass, as the monitor's passes follow one another (its
-// process list and registry entries kept); then the icon pictures of 20
-// executables (LoadFileIcon at 48 and a template).
+// process list, registry entries and the windows it has met kept); then the icon
+// pictures of 20 executables (LoadFileIcon at 48 and a template), of which 8 are
+// files already pictured, kept by LoadFileIcon, and the same 20 again.
 // Targets: under 5 ms CPU per pass; under 50 ms for the 20 pictures.
 
 #include <windows.h>
