@@ -1,7 +1,10 @@
 // Tray monitor figures: CPU and wall time of one pass over 20 icons, once on the
 // classic-toolbar path (the stand-in tray with 20 owner processes under 20 names)
-// and once on the registry path (20 entries, rectangles answered from a record);
-// then the icon pictures of 20 executables (LoadFileIcon at 48 and a template).
+// and once on the registry path (20 entries, rectangles answered from a record),
+// each after a first pass, as the monitor's passes follow one another (its
+// process list, registry entries and the windows it has met kept); then the icon
+// pictures of 20 executables (LoadFileIcon at 48 and a template), of which 8 are
+// files already pictured, kept by LoadFileIcon, and the same 20 again.
 // Targets: under 5 ms CPU per pass; under 50 ms for the 20 pictures.
 
 #include <windows.h>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "system/tray/TrayIconPixels.h"
 #include "system/tray/TrayLegacyToolbars.h"
 #include "system/tray/TrayMonitor.h"
+#include "system/tray/TrayProcessCache.h"
 
 namespace {
 
@@ -135,16 +140,24 @@ int main() {
         only.readLegacy = [](std::vector<TrayIconInfo>&) { return false; };
         only.readSettings = [](const RunningExeMap&) { return std::vector<NotifyIconSetting>(); };
         Measure("  snapshot only", only);
-        uint64_t c0 = ThreadCpu100ns();
-        for (int i = 0; i < kPasses; ++i) SnapshotProcesses();
-        printf("  of which the process list alone: CPU %.3f ms\n", (ThreadCpu100ns() - c0) / 10000.0 / kPasses);
+        // The pass keeps its process list and opens only processes it has not seen.
+        TrayProcessCache processes;
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
+        processes.Snapshot();
+        QueryPerformanceCounter(&b);
+        uint64_t c0 = ThreadCpu100ns();
+        for (int i = 0; i < kPasses; ++i) processes.Snapshot();
+        // A single list is below the thread clock's step: the first one, which opens every process, in wall time.
+        printf("  of which the process list alone: CPU %.3f ms (the first, opening every process: wall %.3f ms)\n",
+               (ThreadCpu100ns() - c0) / 10000.0 / kPasses, Seconds(a, b) * 1000.0);
+        QueryPerformanceCounter(&a);
         std::vector<TrayIconInfo> icons;
-        for (int i = 0; i < kPasses; ++i) ReadLegacyTrayToolbars(icons);
+        for (int i = 0; i < kPasses; ++i)
+            ReadLegacyTrayToolbars(icons, [&processes](uint32_t pid) { return processes.ImagePath(pid); });
         QueryPerformanceCounter(&b);
         printf("  toolbar read only: wall %.3f ms\n", Seconds(a, b) * 1000.0 / kPasses);
-        RunningExeMap running = SnapshotProcesses();
+        RunningExeMap running = processes.Snapshot();
         QueryPerformanceCounter(&a);
         for (int i = 0; i < kPasses; ++i)
             for (auto& icon : icons) CheckTrayIconAlive(icon, running, parts);
@@ -220,24 +233,39 @@ int main() {
     std::vector<std::wstring> programs;
     for (size_t i = 0; !withIcons.empty() && programs.size() < kIcons; ++i)
         programs.push_back(withIcons[i % withIcons.size()]);
-    auto pictures = [&](const std::vector<std::wstring>& paths, int& made) {
-        LARGE_INTEGER p0, p1;
+    // firsts, when given, gets the time of each file's first picture.
+    auto pictures = [&](const std::vector<std::wstring>& paths, int& made, std::vector<double>* firsts) {
+        std::set<std::wstring> seen;
+        LARGE_INTEGER p0, p1, q0, q1;
         QueryPerformanceCounter(&p0);
         made = 0;
         for (const std::wstring& path : paths) {
+            QueryPerformanceCounter(&q0);
             std::vector<uint8_t> icon = LoadFileIcon(path, factory.Get(), 48);
             if (!MakeTemplateIcon(icon, 48, true).empty()) ++made;
+            QueryPerformanceCounter(&q1);
+            if (firsts && seen.insert(path).second) firsts->push_back(Seconds(q0, q1) * 1000.0);
         }
         QueryPerformanceCounter(&p1);
         return Seconds(p0, p1) * 1000.0;
     };
+    // LoadFileIcon keeps what it made per file: the repeated executables of the
+    // list, and the same 20 for the tray-apps panel after the bar, are not
+    // extracted again. The first picture of each file is what a new file costs.
     int made = 0;
-    double ms = pictures(programs, made);
+    std::vector<double> firsts;
+    double ms = pictures(programs, made, &firsts);
     printf("icon pictures: %d of %llu executables (%llu distinct) in %.2f ms (target < 50)\n", made,
            static_cast<unsigned long long>(programs.size()), static_cast<unsigned long long>(withIcons.size()), ms);
+    double firstsMs = 0;
+    for (double first : firsts) firstsMs += first;
+    printf("  of which the first pictures of the %llu distinct files: %.2f ms (%.2f ms each)\n",
+           static_cast<unsigned long long>(firsts.size()), firstsMs, firsts.empty() ? 0.0 : firstsMs / firsts.size());
+    ms = pictures(programs, made, nullptr);
+    printf("  the same %d again (the tray-apps panel after the bar): %.2f ms\n", made, ms);
     std::vector<std::wstring> dataFiles;
     for (int i = 0; i < kIcons; ++i) dataFiles.push_back(folder + L"\\data" + std::to_wstring(i) + L".txt");
-    ms = pictures(dataFiles, made);
+    ms = pictures(dataFiles, made, nullptr);
     printf("  type icons of %d data files: %.2f ms\n", made, ms);
     return 0;
 }

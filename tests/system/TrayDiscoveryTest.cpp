@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "config/PathText.h"
@@ -13,6 +14,7 @@
 #include "system/TrayTestSupport.h"
 #include "system/tray/TrayLegacyToolbars.h"
 #include "system/tray/TrayMonitor.h"
+#include "system/tray/TrayProcessCache.h"
 #include "system/tray/TrayProcesses.h"
 #include "system/tray/TrayRegistrySettings.h"
 #include "system/tray/TrayWindowProbe.h"
@@ -255,6 +257,28 @@ TEST_F(TrayDiscovery, KnownFolderPathsExpandAndUnterminatedStringsAreReadSafely)
     RemoveDirectoryW(folder.c_str());
 }
 
+TEST_F(TrayDiscovery, WatchedRegistryEntriesFollowEveryChange) {
+    std::wstring path = dir_.File(L"Watched.exe");
+    RunningExeMap running;
+    running[NormalizePathKey(path)] = RunningExe{{1234}, path};
+    NotifyIconEntries entries;
+    DWORD one = 1;
+    entries.Entry(L"TrayTestWatch1", path, L"First", &one, nullptr);
+    NotifyIconSettingsWatch watch;
+    auto tips = [&] {
+        std::vector<NotifyIconSetting> settings = watch.Read(running);
+        return settings.size() == 1 ? settings[0].tooltips : std::vector<std::wstring>{L"settings", L"not one"};
+    };
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"First"});
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"First"});
+    entries.Entry(L"TrayTestWatch1", path, L"Second", &one, nullptr);
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"Second"}) << "a value below the key changed";
+    entries.Entry(L"TrayTestWatch2", path, L"Third", &one, nullptr);
+    EXPECT_EQ(tips(), (std::vector<std::wstring>{L"Second", L"Third"})) << "an entry was added";
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings\\TrayTestWatch1");
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"Third"}) << "an entry was deleted";
+}
+
 TEST_F(TrayDiscovery, ProbeListsTopLevelThenMessageOnlyWindowsWithoutHelperClasses) {
     TrayHelperProcess& owner = Owner(L"Probe.exe", L"mtp");
     HWND message = owner.Window(L'm'), top = owner.Window(L't');
@@ -264,6 +288,39 @@ TEST_F(TrayDiscovery, ProbeListsTopLevelThenMessageOnlyWindowsWithoutHelperClass
     ProbeMessageWindows({owner.Pid()}, windows);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[owner.Pid()], (std::vector<HWND>{top, message}));
+}
+
+TEST(TrayProcessCache, OpensOnlyNewProcessesAndNeverKeepsOneThatLeftOrWhoseIdCameBack) {
+    std::vector<ListedProcess> listed;
+    std::map<uint32_t, std::wstring> paths;
+    std::vector<uint32_t> opened;
+    ProcessListCalls calls;
+    calls.list = [&](std::vector<ListedProcess>& out) {
+        out = listed;
+        return true;
+    };
+    calls.imagePath = [&](uint32_t pid) {
+        opened.push_back(pid);
+        return ProcessPathRead{paths[pid], pid == 30};
+    };
+    calls.selfPid = 99;
+    TrayProcessCache cache(calls);
+
+    // 30 is refused to us; 40 cannot be read yet.
+    listed = {{10, 1, L"a.exe"}, {20, 1, L"b.exe"}, {30, 1, L"x.exe"}, {40, 1, L"new.exe"}, {99, 1, L"self.exe"}};
+    paths = {{10, L"C:\\A\\a.exe"}, {20, L"C:\\B\\b.exe"}};
+    EXPECT_EQ(cache.Snapshot().size(), 2u);
+    cache.Snapshot();
+    EXPECT_EQ(opened, (std::vector<uint32_t>{10, 20, 30, 40, 40})) << "only what was not read is opened again";
+
+    // 20 left, and 10's id came back for another program of the same name.
+    listed = {{10, 2, L"a.exe"}, {30, 1, L"x.exe"}};
+    paths = {{10, L"C:\\C\\a.exe"}, {20, L"C:\\D\\d.exe"}};
+    RunningExeMap running = cache.Snapshot();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running.begin()->first, L"c:\\c\\a.exe");
+    EXPECT_EQ(running.begin()->second.pids, std::vector<uint32_t>{10});
+    EXPECT_EQ(cache.ImagePath(20), L"C:\\D\\d.exe") << "an id that left is asked about anew";
 }
 
 TEST(TrayPredicates, ShellProcessesAndHelperClasses) {

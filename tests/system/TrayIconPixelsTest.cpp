@@ -190,6 +190,13 @@ TEST(TrayFileIcon, ExecutablesGiveTheirIconAndDataFilesTheirTypeIcon) {
     std::vector<uint8_t> text = LoadFileIcon(dir.File(L"notes.txt"), factory.Get(), 32);
     ASSERT_EQ(text.size(), 32u * 32 * 4) << "a data file falls back to its type icon";
 
+    // A file that changed is read again, not answered with what was kept for it.
+    std::wstring app = dir.File(L"app.exe");
+    ASSERT_TRUE(CopyFileW((std::wstring(windows) + L"\\notepad.exe").c_str(), app.c_str(), FALSE));
+    EXPECT_EQ(LoadFileIcon(app, factory.Get(), 48), notepad);
+    WriteFileBytes(app, "no longer a program");
+    EXPECT_NE(LoadFileIcon(app, factory.Get(), 48), notepad);
+
     EXPECT_TRUE(LoadFileIcon(L"", factory.Get(), 48).empty());
     EXPECT_TRUE(LoadFileIcon(dir.File(L"notes.txt"), nullptr, 48).empty());
     factory.Reset();

@@ -4,7 +4,10 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
+#include "config/PathText.h"
 #include "system/tray/TrayIconPixels.h"
 
 using Microsoft::WRL::ComPtr;
@@ -12,6 +15,71 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 constexpr UINT kMaxSourceEdge = 128;
+constexpr size_t kIconsKept = 64;
+
+// A file as far as its icon goes: its time and size.
+struct FileStamp {
+    uint64_t written = 0;
+    uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    return FileStamp{
+        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
+        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+}
+
+struct IconOfFile {
+    std::wstring key;  // normalised path
+    int edge = 0;
+    FileStamp stamp;
+    std::vector<uint8_t> pixels;
+    uint64_t lastUse = 0;
+};
+
+// The icons made lately; created once and never destroyed, as the other
+// process-wide tables.
+struct MadeIcons {
+    std::mutex mutex;
+    std::vector<IconOfFile> icons;
+    uint64_t uses = 0;
+};
+
+MadeIcons& Made() {
+    static auto* made = new MadeIcons;
+    return *made;
+}
+
+// The kept icon of the file at this edge while the file is unchanged.
+std::optional<std::vector<uint8_t>> FindMadeIcon(const std::wstring& key, int edge, const FileStamp& stamp) {
+    MadeIcons& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    for (IconOfFile& icon : made.icons) {
+        if (icon.key != key || icon.edge != edge || !(icon.stamp == stamp)) continue;
+        icon.lastUse = ++made.uses;
+        return icon.pixels;
+    }
+    return std::nullopt;
+}
+
+// Takes the place of the file's older icon at this edge, or else of the one
+// used longest ago once the table is full.
+void KeepMadeIcon(IconOfFile fresh) {
+    MadeIcons& made = Made();
+    std::lock_guard<std::mutex> lock(made.mutex);
+    auto place = std::find_if(made.icons.begin(), made.icons.end(),
+                              [&](const IconOfFile& icon) { return icon.key == fresh.key && icon.edge == fresh.edge; });
+    if (place == made.icons.end() && made.icons.size() >= kIconsKept) {
+        place = std::min_element(made.icons.begin(), made.icons.end(),
+                                 [](const IconOfFile& a, const IconOfFile& b) { return a.lastUse < b.lastUse; });
+    }
+    if (place == made.icons.end()) place = made.icons.emplace(made.icons.end());
+    fresh.lastUse = ++made.uses;
+    *place = std::move(fresh);
+}
 
 // PrivateExtractIconsW answers 0xFFFFFFFF rather than 0 for files without
 // icons on some systems; any count other than one real icon means none.
@@ -65,10 +133,19 @@ std::vector<uint8_t> IconPixels(HICON icon, IWICImagingFactory* factory, int edg
 
 std::vector<uint8_t> LoadFileIcon(const std::wstring& path, IWICImagingFactory* factory, int edge) {
     if (path.empty() || factory == nullptr) return {};
+    IconOfFile made;
+    made.key = NormalizePathKey(path);
+    made.edge = edge;
+    made.stamp = StampOf(path);
+    if (std::optional<std::vector<uint8_t>> kept = FindMadeIcon(made.key, edge, made.stamp)) return std::move(*kept);
+
     HICON icon = ExtractIconAt(path, std::max(64, edge * 2));
     if (!icon) icon = TypeIcon(path);
-    if (!icon) return {};
-    std::vector<uint8_t> result = IconPixels(icon, factory, edge);
-    DestroyIcon(icon);
+    if (icon) {
+        made.pixels = IconPixels(icon, factory, edge);
+        DestroyIcon(icon);
+    }
+    std::vector<uint8_t> result = made.pixels;
+    KeepMadeIcon(std::move(made));
     return result;
 }

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "config/PathText.h"
 #include "system/tray/TrayNaming.h"
@@ -17,6 +20,8 @@ constexpr size_t kButtonBytes = 32;
 constexpr size_t kStateOffset = 8;
 constexpr size_t kDataOffset = 16;
 constexpr size_t kStringOffset = 24;
+constexpr int kPageSlots = static_cast<int>(kRemotePage / kButtonBytes);
+constexpr uint64_t kHostPageBytes = 4096;  // the unit the host's memory is readable or not in
 
 // The page of one host process, kept by the reading thread. Plain data, so the
 // thread-local copy needs no destructor: the monitor thread never ends.
@@ -41,7 +46,7 @@ HostPage* AttachHost(DWORD pid) {
     HostPage& host = t_host;
     if (host.process && (host.pid != pid || WaitForSingleObject(host.process, 0) == WAIT_OBJECT_0)) ReleaseHost(host);
     if (!host.process) {
-        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid);
+        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | SYNCHRONIZE, FALSE, pid);
         if (!host.process) return nullptr;
         host.pid = pid;
     }
@@ -57,88 +62,152 @@ bool ReadRemote(const HostPage& host, uint64_t address, void* out, size_t bytes)
            done == bytes;
 }
 
+bool WriteRemote(const HostPage& host, void* address, const void* bytes, size_t size) {
+    SIZE_T done = 0;
+    return WriteProcessMemory(host.process, address, bytes, size, &done) && done == size;
+}
+
 bool AskToolbar(HWND toolbar, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& result) {
     return SendMessageTimeoutW(toolbar, message, wp, lp, SMTO_ABORTIFHUNG | SMTO_BLOCK, kMessageTimeoutMs, &result) !=
            0;
 }
 
-std::wstring ReadTooltip(const HostPage& host, uint64_t address) {
+// The host's memory as one read of a toolbar's buttons finds it: each page that
+// their records and tooltips lie in is read once, whole, and a page that cannot
+// be read fails every read that touches it, as a read of those bytes alone would.
+class HostMemory {
+public:
+    explicit HostMemory(const HostPage& host) : host_(host) {}
+
+    bool Read(uint64_t address, void* out, size_t bytes) {
+        auto* to = static_cast<unsigned char*>(out);
+        while (bytes > 0) {
+            const uint64_t base = address & ~(kHostPageBytes - 1);
+            const std::vector<unsigned char>& page = Page(base);
+            if (page.empty()) return false;
+            const size_t take = std::min<size_t>(bytes, kHostPageBytes - (address - base));
+            std::memcpy(to, page.data() + (address - base), take);
+            to += take;
+            address += take;
+            bytes -= take;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<unsigned char>& Page(uint64_t base) {
+        auto [page, fresh] = pages_.try_emplace(base);
+        if (fresh) {
+            page->second.resize(kHostPageBytes);
+            if (!ReadRemote(host_, base, page->second.data(), kHostPageBytes)) page->second.clear();
+        }
+        return page->second;
+    }
+
+    const HostPage& host_;
+    std::unordered_map<uint64_t, std::vector<unsigned char>> pages_;  // empty: unreadable
+};
+
+std::wstring ReadTooltip(HostMemory& memory, uint64_t address) {
     wchar_t text[128] = {};
-    if (!ReadRemote(host, address, text, 254)) return {};
+    if (!memory.Read(address, text, 254)) return {};
     return std::wstring(text);
+}
+
+// One button the toolbar wrote into its slot: a record for its executable, the
+// one on the bar winning over hidden ones, else the first.
+void ReadButton(HostMemory& memory, const unsigned char* button, bool isOverflow,
+                std::unordered_map<std::wstring, TrayIconInfo>& byKey, const ProcessPathLookup& imagePath) {
+    uint8_t state = button[kStateOffset];
+    uint64_t data = 0, string = 0;
+    std::memcpy(&data, button + kDataOffset, 8);
+    std::memcpy(&string, button + kStringOffset, 8);
+    if (data == 0) return;
+    bool visible = !isOverflow && !(state & TBSTATE_HIDDEN);
+
+    unsigned char record[16] = {};
+    if (!memory.Read(data, record, sizeof(record))) return;
+    uint64_t owner = 0;
+    uint32_t uid = 0, callback = 0;
+    std::memcpy(&owner, record, 8);
+    std::memcpy(&uid, record + 8, 4);
+    std::memcpy(&callback, record + 12, 4);
+    HWND ownerWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner));
+    DWORD ownerPid = 0;
+    // A window that is gone has no thread.
+    if (!ownerWindow || GetWindowThreadProcessId(ownerWindow, &ownerPid) == 0 || ownerPid == 0) return;
+    std::wstring path = imagePath(ownerPid);
+    if (path.empty()) return;
+    std::wstring key = NormalizePathKey(path);
+    if (IsShellProcess(key)) return;
+
+    std::wstring tooltip;
+    if (string != 0 && string != static_cast<uint64_t>(-1)) tooltip = ReadTooltip(memory, string);
+
+    TrayIconInfo icon;
+    icon.key = key;
+    icon.displayName = MakeTrayDisplayName(tooltip, path);
+    icon.exePath = path;
+    icon.pid = ownerPid;
+    icon.onBar = visible ? 1 : 0;
+    icon.ownerWindow = ownerWindow;
+    icon.uID = uid;
+    icon.callbackMessage = callback;
+
+    auto it = byKey.find(key);
+    if (it == byKey.end()) {
+        byKey.emplace(key, std::move(icon));
+    } else if (icon.onBar && !it->second.onBar) {
+        it->second = std::move(icon);
+    }
 }
 
 }  // namespace
 
-bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey) {
-    if (!toolbar || !IsWindow(toolbar)) return true;
+bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
+                            const ProcessPathLookup& imagePath) {
     DWORD hostPid = 0;
-    GetWindowThreadProcessId(toolbar, &hostPid);
+    // No thread: the toolbar is gone.
+    if (!toolbar || GetWindowThreadProcessId(toolbar, &hostPid) == 0) return true;
     HostPage* host = AttachHost(hostPid);
     if (!host) return false;
 
     DWORD_PTR count = 0;
     if (!AskToolbar(toolbar, TB_BUTTONCOUNT, 0, 0, count)) return false;
     if (static_cast<intptr_t>(count) <= 0) return true;
-    for (int i = 0; i < static_cast<int>(count) && i < kMaxButtons; ++i) {
+    const int total = std::min(static_cast<int>(count), kMaxButtons);
+    for (int first = 0; first < total; first += kPageSlots) {
+        const int slots = std::min(kPageSlots, total - first);
+        // Slots start empty, so one the toolbar does not write (no such button) reads as no button.
+        static constexpr unsigned char kEmpty[kRemotePage] = {};
+        if (!WriteRemote(*host, host->page, kEmpty, slots * kButtonBytes)) return false;
+        // The toolbar answers the messages sent to it in order: each button but the
+        // last is asked without waiting, and the wait for the last covers them all.
+        auto place = [&](int slot) {
+            return reinterpret_cast<LPARAM>(static_cast<unsigned char*>(host->page) + slot * kButtonBytes);
+        };
+        for (int slot = 0; slot + 1 < slots; ++slot) {
+            if (!SendNotifyMessageW(toolbar, TB_GETBUTTON, first + slot, place(slot))) {
+                host->lateAnswer = slot > 0;
+                return false;
+            }
+        }
         DWORD_PTR ok = 0;
-        if (!AskToolbar(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(host->page), ok)) {
-            // Nothing more is asked of a host this slow; its answer may still land in the page.
+        if (!AskToolbar(toolbar, TB_GETBUTTON, first + slots - 1, place(slots - 1), ok)) {
+            // Nothing more is asked of a host this slow; its answers may still land in the page.
             host->lateAnswer = true;
             return false;
         }
-        if (ok == 0) continue;
-        unsigned char button[kButtonBytes] = {};
-        if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), button, sizeof(button))) continue;
-        uint8_t state = button[kStateOffset];
-        uint64_t data = 0, string = 0;
-        std::memcpy(&data, button + kDataOffset, 8);
-        std::memcpy(&string, button + kStringOffset, 8);
-        if (data == 0) continue;
-        bool visible = !isOverflow && !(state & TBSTATE_HIDDEN);
-
-        unsigned char record[16] = {};
-        if (!ReadRemote(*host, data, record, sizeof(record))) continue;
-        uint64_t owner = 0;
-        uint32_t uid = 0, callback = 0;
-        std::memcpy(&owner, record, 8);
-        std::memcpy(&uid, record + 8, 4);
-        std::memcpy(&callback, record + 12, 4);
-        HWND ownerWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner));
-        if (!ownerWindow || !IsWindow(ownerWindow)) continue;
-
-        DWORD ownerPid = 0;
-        GetWindowThreadProcessId(ownerWindow, &ownerPid);
-        if (ownerPid == 0) continue;
-        std::wstring path = ProcessImagePath(ownerPid);
-        if (path.empty()) continue;
-        std::wstring key = NormalizePathKey(path);
-        if (IsShellProcess(key)) continue;
-
-        std::wstring tooltip;
-        if (string != 0 && string != static_cast<uint64_t>(-1)) tooltip = ReadTooltip(*host, string);
-
-        TrayIconInfo icon;
-        icon.key = key;
-        icon.displayName = MakeTrayDisplayName(tooltip, path);
-        icon.exePath = path;
-        icon.pid = ownerPid;
-        icon.onBar = visible ? 1 : 0;
-        icon.ownerWindow = ownerWindow;
-        icon.uID = uid;
-        icon.callbackMessage = callback;
-
-        auto it = byKey.find(key);
-        if (it == byKey.end()) {
-            byKey.emplace(key, std::move(icon));
-        } else if (icon.onBar && !it->second.onBar) {
-            it->second = std::move(icon);
-        }
+        unsigned char buttons[kRemotePage] = {};
+        if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), buttons, slots * kButtonBytes)) continue;
+        HostMemory memory(*host);
+        for (int slot = 0; slot < slots; ++slot)
+            ReadButton(memory, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);
     }
     return true;
 }
 
-LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons) {
+LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons, const ProcessPathLookup& imagePath) {
     HWND taskbarToolbar = nullptr;
     if (HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr)) {
         if (HWND notify = FindWindowExW(tray, nullptr, L"TrayNotifyWnd", nullptr)) {
@@ -154,7 +223,8 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons) {
     if (!taskbarToolbar && !overflowToolbar) return LegacyTrayRead::Absent;
 
     std::unordered_map<std::wstring, TrayIconInfo> byKey;
-    if (!ReadTrayToolbarButtons(taskbarToolbar, false, byKey) || !ReadTrayToolbarButtons(overflowToolbar, true, byKey))
+    if (!ReadTrayToolbarButtons(taskbarToolbar, false, byKey, imagePath) ||
+        !ReadTrayToolbarButtons(overflowToolbar, true, byKey, imagePath))
         return LegacyTrayRead::Failed;
     icons.clear();
     for (auto& entry : byKey) icons.push_back(std::move(entry.second));

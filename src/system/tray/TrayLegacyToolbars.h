@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,14 +17,23 @@ enum class LegacyTrayRead {
     Failed,  // the toolbars exist but their host could not be opened or did not answer in time
 };
 
-LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons);
+// The full image path of a process by its id (ProcessImagePath, or the pass's
+// process list).
+using ProcessPathLookup = std::function<std::wstring(uint32_t pid)>;
+
+LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
+                                      const ProcessPathLookup& imagePath = ProcessImagePath);
 
 // Reads the buttons of one toolbar into byKey: a record per executable, the one on
 // the bar winning over hidden ones, else the first. False when the host could not
 // be opened or a request timed out; a missing toolbar reads nothing and succeeds.
 //
-// The toolbar writes its answers into a page in its host's memory, and a late
+// The toolbar writes its answers into a page in its host's memory, each button
+// into a slot of its own so that one read takes them all; it answers the
+// messages sent to it in order, so only the last button is waited for. A late
 // answer still writes there after the wait ran out: so the page is kept for the
 // calling thread's life and reused, and a host that once answered late keeps its
-// page for good.
-bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey);
+// page for good. A host still busy with the last read's buttons answers the
+// count only after them, so it never has more than one read's buttons waiting.
+bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
+                            const ProcessPathLookup& imagePath = ProcessImagePath);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "system/tray/TrayLegacyToolbars.h"
 #include "system/tray/TrayNameCandidates.h"
 #include "system/tray/TrayNaming.h"
+#include "system/tray/TrayProcessCache.h"
 #include "system/tray/TrayRegistrySettings.h"
 #include "system/tray/TrayUiAutomation.h"
 
@@ -52,6 +55,8 @@ HWND FindTaskbarContentBridge() {
     }
     return nullptr;
 }
+
+using LocatedIcons = std::set<std::pair<HWND, uint32_t>>;
 
 struct IconMatch {
     int status = 0;  // 0 unmatched, 1 on the bar, 2 hidden
@@ -100,19 +105,32 @@ void StartTrayMonitor() {
 
 TraySources SystemTraySources(uia::IUIAutomation* automation) {
     TraySources sources;
-    sources.readLegacy = [](std::vector<TrayIconInfo>& icons) {
-        const LegacyTrayRead read = ReadLegacyTrayToolbars(icons);
+    // Kept from pass to pass by the sources (and their copies), which one thread uses.
+    auto processes = std::make_shared<TrayProcessCache>();
+    auto settings = std::make_shared<NotifyIconSettingsWatch>();
+    // The owner windows the toolbar read of this pass found alive (each answered
+    // for its process): the liveness check that follows in the same pass takes
+    // that answer. Emptied as each pass begins, with its process list.
+    auto liveOwners = std::make_shared<std::unordered_set<HWND>>();
+    sources.readLegacy = [processes, liveOwners](std::vector<TrayIconInfo>& icons) {
+        // The owners' paths come from the pass's process list.
+        const LegacyTrayRead read =
+            ReadLegacyTrayToolbars(icons, [&processes](uint32_t pid) { return processes->ImagePath(pid); });
         // A busy shell is no empty tray: the pass fails and the list it published stays.
         if (read == LegacyTrayRead::Failed) throw std::runtime_error("tray toolbars did not answer");
+        for (const TrayIconInfo& icon : icons) liveOwners->insert(icon.ownerWindow);
         return read == LegacyTrayRead::Read;
     };
-    sources.readSettings = ReadNotifyIconSettings;
+    sources.readSettings = [settings](const RunningExeMap& running) { return settings->Read(running); };
     sources.collectUia = [automation](std::vector<UiaNotifyItem>& items) {
         HWND bridge = automation ? FindTaskbarContentBridge() : nullptr;
         return bridge != nullptr && CollectUiaNotifyItems(automation, bridge, items);
     };
     sources.probe = ProbeMessageWindows;
-    sources.snapshot = SnapshotProcesses;
+    sources.snapshot = [processes, liveOwners] {
+        liveOwners->clear();
+        return processes->Snapshot();
+    };
     sources.iconRect = [](HWND window, uint32_t uid, RECT& rect) {
         NOTIFYICONIDENTIFIER id = {};
         id.cbSize = sizeof(id);
@@ -120,7 +138,9 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         id.uID = uid;
         return Shell_NotifyIconGetRect(&id, &rect);
     };
-    sources.isWindow = [](HWND window) { return IsWindow(window) != FALSE; };
+    sources.isWindow = [liveOwners](HWND window) {
+        return liveOwners->count(window) != 0 || IsWindow(window) != FALSE;
+    };
     sources.tickCount = [] { return GetTickCount64(); };
     sources.log = [](const std::wstring& line) { LogMessage(L"%s", line.c_str()); };
     return sources;
@@ -187,7 +207,12 @@ std::vector<TrayIconInfo> SortTrayIcons(std::vector<TrayIconInfo> icons) {
     return icons;
 }
 
-std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const RunningExeMap& running) {
+namespace {
+
+// One collection; located gets the owner window and id of each icon whose
+// rectangle the collection found.
+std::vector<TrayIconInfo> CollectLocatedTrayIcons(const TraySources& sources, const RunningExeMap& running,
+                                                  LocatedIcons& located) {
     std::vector<TrayIconInfo> legacy;
     if (sources.readLegacy(legacy)) return SortTrayIcons(std::move(legacy));
 
@@ -219,6 +244,7 @@ std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const Run
                         match.status = 2;
                         match.ownerWindow = window;
                         match.uID = uid;
+                        located.insert({window, uid});
                     }
                     for (UiaNotifyItem& item : items) {
                         if (item.taken || !StrictlyOverlap(item.rect, rect)) continue;
@@ -269,6 +295,13 @@ std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const Run
     return SortTrayIcons(std::move(icons));
 }
 
+}  // namespace
+
+std::vector<TrayIconInfo> CollectTrayIcons(const TraySources& sources, const RunningExeMap& running) {
+    LocatedIcons located;
+    return CollectLocatedTrayIcons(sources, running, located);
+}
+
 int CheckTrayIconAlive(const TrayIconInfo& icon, const RunningExeMap& running, const TraySources& sources) {
     if (running.find(icon.key) == running.end()) return 2;
     if (!icon.ownerWindow) return 0;
@@ -313,9 +346,10 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
     }
     RunningExeMap running;
     std::vector<TrayIconInfo> collected;
+    LocatedIcons located;
     try {
         running = sources.snapshot();
-        collected = CollectTrayIcons(sources, running);
+        collected = CollectLocatedTrayIcons(sources, running, located);
     } catch (...) {
         platform::LogCaughtException(L"TrayMonitor pass");
         ok = false;
@@ -324,7 +358,9 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
     std::vector<TrayIconInfo> publish;
     if (ok) {
         for (TrayIconInfo& icon : collected) {
-            int alive = CheckTrayIconAlive(icon, running, sources);
+            // A window this pass found with its icon's rectangle is not asked about again.
+            const bool foundNow = located.count({icon.ownerWindow, icon.uID}) != 0 && running.count(icon.key) != 0;
+            int alive = foundNow ? 0 : CheckTrayIconAlive(icon, running, sources);
             if (alive == 0) {
                 memory.misses.erase(icon.key);
                 publish.push_back(std::move(icon));

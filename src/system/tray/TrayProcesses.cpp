@@ -6,6 +6,7 @@
 
 #include "config/PathText.h"
 #include "platform/UniqueHandle.h"
+#include "system/tray/TrayProcessCache.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool ContainsNoCase(std::wstring_view text, std::wstring_view part) {
 
 // The ids of the running processes, in the system's order; empty when they
 // cannot be read. Cheaper than a Toolhelp snapshot, which copies every entry
-// into a section of its own, and the tray pass takes one every second.
+// into a section of its own.
 std::vector<DWORD> RunningProcessIds() {
     std::vector<DWORD> ids(512);
     for (;;) {
@@ -76,31 +77,22 @@ std::vector<DWORD> RunningProcessIds() {
 
 }  // namespace
 
-std::wstring ProcessImagePath(uint32_t pid) {
+ProcessPathRead ReadProcessImagePath(uint32_t pid) {
+    ProcessPathRead read;
     const platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process) return {};
+    if (!process) {
+        read.denied = GetLastError() == ERROR_ACCESS_DENIED;
+        return read;
+    }
     wchar_t path[520] = {};
     DWORD size = static_cast<DWORD>(std::size(path));
-    std::wstring result;
-    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) result.assign(path, size);
-    return result;
+    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) read.path.assign(path, size);
+    return read;
 }
 
-RunningExeMap SnapshotProcesses() {
-    RunningExeMap map;
-    DWORD self = GetCurrentProcessId();
-    for (const DWORD pid : RunningProcessIds()) {
-        if (pid <= 4 || pid == self) continue;
-        std::wstring path = ProcessImagePath(pid);
-        if (path.empty()) continue;
-        std::wstring key = NormalizePathKey(path);
-        if (IsShellProcess(key)) continue;
-        RunningExe& exe = map[key];
-        exe.pids.push_back(pid);
-        if (exe.imagePath.empty()) exe.imagePath = path;
-    }
-    return map;
-}
+std::wstring ProcessImagePath(uint32_t pid) { return ReadProcessImagePath(pid).path; }
+
+RunningExeMap SnapshotProcesses() { return TrayProcessCache().Snapshot(); }
 
 bool IsShellProcess(const std::wstring& normalizedPath) {
     size_t cut = normalizedPath.find_last_of(L"\\/");

@@ -10,21 +10,13 @@
 
 namespace {
 
-class RegKey {
-public:
-    RegKey(HKEY parent, const wchar_t* name) {
-        if (RegOpenKeyExW(parent, name, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-    }
-    ~RegKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY Get() const { return key_; }
+constexpr wchar_t kSettingsKey[] = L"Control Panel\\NotifyIconSettings";
 
-private:
-    HKEY key_ = nullptr;
-};
+UniqueRegKey OpenKey(HKEY parent, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    return UniqueRegKey(key);
+}
 
 // A string value read into a buffer of bufferBytes; the text ends at the bytes
 // returned or at the first NUL, whichever comes first. A value that does not fit
@@ -56,50 +48,54 @@ bool ReadDword(HKEY key, const wchar_t* name, DWORD& value) {
 
 }  // namespace
 
-std::vector<NotifyIconSetting> ReadNotifyIconSettings(const RunningExeMap& running) {
-    std::vector<NotifyIconSetting> settings;
-    RegKey root(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings");
-    if (!root.Get()) return settings;
-
+std::vector<NotifyIconEntry> ReadNotifyIconEntries(HKEY root) {
+    std::vector<NotifyIconEntry> entries;
     for (DWORD index = 0;; ++index) {
         wchar_t name[128] = {};
         DWORD nameChars = static_cast<DWORD>(std::size(name));
-        if (RegEnumKeyExW(root.Get(), index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        RegKey entry(root.Get(), name);
-        if (!entry.Get()) continue;
+        if (RegEnumKeyExW(root, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        UniqueRegKey key = OpenKey(root, name);
+        if (!key) continue;
 
         std::wstring path;
-        if (!ReadString(entry.Get(), L"ExecutablePath", 1040, path) || path.empty()) continue;
-        std::wstring key = NormalizePathKey(ExpandKnownFolderPath(path));
-        auto exe = running.find(key);
+        if (!ReadString(key.get(), L"ExecutablePath", 1040, path) || path.empty()) continue;
+        NotifyIconEntry entry;
+        entry.key = NormalizePathKey(ExpandKnownFolderPath(path));
+        if (!ReadString(key.get(), L"InitialTooltip", 512, entry.tooltip)) entry.tooltip.clear();
+        DWORD promoted = 0;
+        entry.promoted = ReadDword(key.get(), L"IsPromoted", promoted) && promoted != 0;
+        entry.hasUid = ReadDword(key.get(), L"UID", entry.uid);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<NotifyIconSetting> GatherNotifyIconSettings(const std::vector<NotifyIconEntry>& entries,
+                                                        const RunningExeMap& running) {
+    std::vector<NotifyIconSetting> settings;
+    for (const NotifyIconEntry& entry : entries) {
+        auto exe = running.find(entry.key);
         if (exe == running.end()) continue;
 
-        std::wstring tooltip;
-        if (!ReadString(entry.Get(), L"InitialTooltip", 512, tooltip)) tooltip.clear();
-        DWORD promoted = 0, uid = 0;
-        bool hasPromoted = ReadDword(entry.Get(), L"IsPromoted", promoted);
-        bool hasUid = ReadDword(entry.Get(), L"UID", uid);
-
-        auto setting =
-            std::find_if(settings.begin(), settings.end(), [&](const NotifyIconSetting& s) { return s.key == key; });
+        auto setting = std::find_if(settings.begin(), settings.end(),
+                                    [&](const NotifyIconSetting& s) { return s.key == entry.key; });
         if (setting == settings.end()) {
             NotifyIconSetting created;
-            created.key = key;
+            created.key = entry.key;
             created.exePath = exe->second.imagePath;
             created.pids = exe->second.pids;
             settings.push_back(std::move(created));
             setting = std::prev(settings.end());
         }
-        if (!tooltip.empty()) {
-            std::wstring display = MakeTrayDisplayName(tooltip, setting->exePath);
-            if (std::find(setting->tooltips.begin(), setting->tooltips.end(), tooltip) == setting->tooltips.end())
-                setting->tooltips.push_back(tooltip);
+        if (!entry.tooltip.empty()) {
+            std::wstring display = MakeTrayDisplayName(entry.tooltip, setting->exePath);
+            if (std::find(setting->tooltips.begin(), setting->tooltips.end(), entry.tooltip) == setting->tooltips.end())
+                setting->tooltips.push_back(entry.tooltip);
             if (display.size() > setting->displayName.size()) setting->displayName = display;
         }
-        if (hasUid && std::find(setting->uids.begin(), setting->uids.end(), uid) == setting->uids.end())
-            setting->uids.push_back(uid);
-        if (hasPromoted && promoted != 0) setting->promoted = true;
+        if (entry.hasUid && std::find(setting->uids.begin(), setting->uids.end(), entry.uid) == setting->uids.end())
+            setting->uids.push_back(entry.uid);
+        if (entry.promoted) setting->promoted = true;
     }
 
     for (NotifyIconSetting& setting : settings) {
@@ -107,4 +103,28 @@ std::vector<NotifyIconSetting> ReadNotifyIconSettings(const RunningExeMap& runni
         if (setting.uids.empty()) setting.uids = {0, 1, 2, 3};
     }
     return settings;
+}
+
+std::vector<NotifyIconSetting> ReadNotifyIconSettings(const RunningExeMap& running) {
+    UniqueRegKey root = OpenKey(HKEY_CURRENT_USER, kSettingsKey);
+    if (!root) return {};
+    return GatherNotifyIconSettings(ReadNotifyIconEntries(root.get()), running);
+}
+
+std::vector<NotifyIconSetting> NotifyIconSettingsWatch::Read(const RunningExeMap& running) {
+    if (!watching_ || WaitForSingleObject(changed_.get(), 0) != WAIT_TIMEOUT) Refresh();
+    return GatherNotifyIconSettings(entries_, running);
+}
+
+void NotifyIconSettingsWatch::Refresh() {
+    watching_ = false;
+    entries_.clear();
+    // Opened anew each time: the key may have been deleted and made again.
+    root_ = OpenKey(HKEY_CURRENT_USER, kSettingsKey);
+    if (!root_) return;
+    if (!changed_) changed_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    // Asked before reading, so a change made while the entries are read is seen by the next pass.
+    constexpr DWORD kChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+    watching_ = changed_ && RegNotifyChangeKeyValue(root_.get(), TRUE, kChanges, changed_.get(), TRUE) == ERROR_SUCCESS;
+    entries_ = ReadNotifyIconEntries(root_.get());
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 
+#include "platform/PerThread.h"
 #include "platform/WindowBase.h"
 
 namespace {
@@ -35,15 +37,43 @@ bool IsRemovedClass(HWND window) {
     return cls.size() >= 16 && EqualsNoCase(cls.substr(0, 16), L"Chrome_WidgetWin");
 }
 
+// A window's process and whether its class is one of the removed ones: neither
+// changes while the window lives.
+struct WindowFacts {
+    DWORD pid = 0;
+    int removed = -1;  // -1: not asked yet
+};
+
+// The windows the thread's last probe met, and those of the probe under way: a
+// window met again is not asked again, one no longer met is forgotten. A handle
+// carries a count of its slot's reuses, so one met again a second later is the
+// same window.
+struct MetWindows {
+    std::unordered_map<HWND, WindowFacts> last;
+    std::unordered_map<HWND, WindowFacts> now;
+};
+
+WindowFacts& Meet(MetWindows& met, HWND window) {
+    auto [facts, fresh] = met.now.try_emplace(window);
+    if (!fresh) return facts->second;
+    auto known = met.last.find(window);
+    if (known != met.last.end()) {
+        facts->second = known->second;
+    } else {
+        GetWindowThreadProcessId(window, &facts->second.pid);
+    }
+    return facts->second;
+}
+
 struct TopWindowSearch {
     const std::unordered_set<uint32_t>* pids;
     PidWindowMap* windows;
+    MetWindows* met;
 };
 
 BOOL CALLBACK EnumTopWindowsProc(HWND window, LPARAM lp) {
     auto* search = reinterpret_cast<TopWindowSearch*>(lp);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
+    const DWORD pid = Meet(*search->met, window).pid;
     if (search->pids->count(pid)) (*search->windows)[pid].push_back(window);
     return TRUE;
 }
@@ -66,7 +96,9 @@ HWND ThreadProbeWindow() {
 }  // namespace
 
 void ProbeMessageWindows(const std::unordered_set<uint32_t>& pids, PidWindowMap& windows) {
-    TopWindowSearch search{&pids, &windows};
+    MetWindows& met = platform::PerThread<MetWindows>();
+    met.now.clear();
+    TopWindowSearch search{&pids, &windows, &met};
     EnumWindows(EnumTopWindowsProc, reinterpret_cast<LPARAM>(&search));
 
     if (HWND probe = ThreadProbeWindow()) {
@@ -76,9 +108,7 @@ void ProbeMessageWindows(const std::unordered_set<uint32_t>& pids, PidWindowMap&
             for (int step = 0; step < kMaxWalkSteps; ++step) {
                 current = GetWindow(current, direction);
                 if (!current) break;
-                DWORD pid = 0;
-                GetWindowThreadProcessId(current, &pid);
-                noted.emplace_back(current, pid);
+                noted.emplace_back(current, Meet(met, current).pid);
             }
         }
         for (const auto& [window, pid] : noted) {
@@ -88,6 +118,13 @@ void ProbeMessageWindows(const std::unordered_set<uint32_t>& pids, PidWindowMap&
 
     for (auto& entry : windows) {
         auto& list = entry.second;
-        list.erase(std::remove_if(list.begin(), list.end(), IsRemovedClass), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&met](HWND window) {
+                                      WindowFacts& facts = met.now[window];
+                                      if (facts.removed < 0) facts.removed = IsRemovedClass(window) ? 1 : 0;
+                                      return facts.removed == 1;
+                                  }),
+                   list.end());
     }
+    met.last.swap(met.now);
 }
