@@ -261,6 +261,8 @@ void AllAppsWindow::Hide() {
         }
         if (hoverView.sprite) hoverView.sprite.IsVisible(false);
     } catch (const comp::HResultError&) {
+        // Closing goes on: the panel is hidden already.
+        platform::LogCaughtException(L"AllAppsWindow::Hide");
     }
     ShowCaret();
     if (callbacks.onClosed) callbacks.onClosed();

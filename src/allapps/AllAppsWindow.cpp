@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
 #include "config/PathText.h"
 #include "render/CompositionHost.h"
@@ -189,6 +190,7 @@ void AllAppsWindow::ReleaseVisuals() {
             if (view->sprite) view->sprite.IsVisible(false);
         }
     } catch (const comp::HResultError&) {
+        platform::LogCaughtException(L"AllAppsWindow::ReleaseVisuals");
     }
 }
 

@@ -98,6 +98,7 @@ void StartTrayMonitor() {
         platform::StartDetachedThread(TrayMonitorThread);
     } catch (const std::system_error&) {
         // Without the monitor the tray stays as it was last read.
+        platform::LogCaughtException(L"StartTrayMonitor");
     }
 }
 
@@ -351,7 +352,7 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
         running = sources.snapshot();
         collected = CollectLocatedTrayIcons(sources, running, located);
     } catch (...) {
-        platform::LogCaughtException(L"TrayMonitor pass");
+        platform::LogCaughtException(L"RunTrayPass");
         ok = false;
     }
 
