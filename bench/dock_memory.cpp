@@ -9,7 +9,9 @@
 //     launcher closed again (its hidden line, then the trim, which is when the
 //     program lets go of what the hidden launcher held), after 50 more
 //     openings and closings, and with the notification center open over 200
-//     toasts scrolled from top to bottom, then closed.
+//     toasts scrolled from top to bottom, then closed, twice: the growth over
+//     the toasts is what the second time keeps beyond the first, which also
+//     pays for what the center needs once.
 // Each figure also as the difference to the bare program and as the ratio.
 // Targets: standing private at most bare + 60 MB; launcher open at most
 // bare + 90 MB and back within 10 MB of standing once it has closed; no growth
@@ -425,21 +427,23 @@ int main(int argc, char** argv) {
     std::snprintf(cycles, sizeof(cycles), "after %d more openings and closings", kLauncherCycles);
     const bench::UnixMemory cycled = measure(cycles, toggled && program.WaitForTrimAfter("AllApps: hidden"));
 
-    // The notification center, opened from the bar's bell and scrolled through.
+    // The notification center, opened from the bar's bell, scrolled through
+    // every toast and closed, twice: the first time pays for what the center
+    // needs once (its fonts' glyphs, the driver's shaders for its drawing);
+    // what the second time keeps beyond the first is what the toasts leave.
     POINT bell = {};
-    HWND center = nullptr;
-    bool centerShown = BellPoint(program.Log(), bell);
-    if (centerShown) {
+    const bool bellFound = BellPoint(program.Log(), bell);
+    auto centerPass = [&](const char* openWhat, const char* closedWhat, bool withMappings) {
+        HWND center = nullptr;
+        bench::UnixMemory closedAfter;
         bench::ClickAt(bell);
-        centerShown = bench::WaitFor(
+        const bool shown = bench::WaitFor(
             [&] {
                 center = bench::WindowOfProcess(program.process.dwProcessId, L"VantreelNotifCenterWindow");
                 return center && IsWindowVisible(center);
             },
             15000, 20);
-    }
-    bench::UnixMemory centerOpen, centerClosed;
-    if (centerShown) {
+        if (!shown) return closedAfter;
         RECT rect = {};
         GetWindowRect(center, &rect);
         const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
@@ -449,15 +453,26 @@ int main(int argc, char** argv) {
             SendMessageTimeoutW(center, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &none);
         }
         SendMessageTimeoutW(program.input, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &none);
-        centerOpen = measure("center open, 200 toasts scrolled through", true);
-        PrintMappings(program.unixPid);
+        measure(openWhat, true);
+        if (withMappings) PrintMappings(program.unixPid);
         const size_t trims = program.Count("Dock: idle trim");
         bench::ClickAt(bell);
         const bool hidden = bench::WaitFor([&] { return !IsWindowVisible(center); }, 15000, 20) &&
                             bench::WaitFor([&] { return program.Count("Dock: idle trim") > trims; }, kTrimWaitMs, 50);
-        centerClosed = measure("center closed again, after the trim", hidden);
-    } else {
-        std::printf("  [the notification center did not open]\n");
+        closedAfter = measure(closedWhat, hidden);
+        return closedAfter;
+    };
+    bench::UnixMemory centerFirst, centerClosed;
+    if (bellFound) {
+        centerFirst =
+            centerPass("center open, 200 toasts scrolled through", "center closed again, after the trim", true);
+        if (centerFirst.ok) {
+            centerClosed =
+                centerPass("center open again, the toasts scrolled through", "center closed a second time", false);
+        }
+    }
+    if (!centerFirst.ok || !centerClosed.ok) {
+        std::printf("  [the notification center did not open and close twice]\n");
         ok = false;
     }
 
@@ -468,8 +483,10 @@ int main(int argc, char** argv) {
         "  closed within 10 MB of standing (%+.1f): %s; growth over %d openings (%+.1f) and the toasts (%+.1f) "
         "<= 5 MB: %s\n",
         closed.privateMb - standing.privateMb, closed.privateMb - standing.privateMb <= 10 ? "yes" : "NO",
-        kLauncherCycles, cycled.privateMb - closed.privateMb, centerClosed.privateMb - cycled.privateMb,
-        cycled.privateMb - closed.privateMb <= 5 && centerClosed.privateMb - cycled.privateMb <= 5 ? "yes" : "NO");
+        kLauncherCycles, cycled.privateMb - closed.privateMb, centerClosed.privateMb - centerFirst.privateMb,
+        cycled.privateMb - closed.privateMb <= 5 && centerClosed.privateMb - centerFirst.privateMb <= 5 ? "yes" : "NO");
+    std::printf("  the center's first use kept %+.1f MB beyond the launcher's figure\n",
+                centerFirst.privateMb - cycled.privateMb);
     EndProgram(program);
     toasts.reset();
     for (const wchar_t* suffix : {L"", L"-wal", L"-shm"}) DeleteFileW((database + suffix).c_str());
