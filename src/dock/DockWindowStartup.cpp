@@ -51,6 +51,10 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
 
     LoadStartupConfig(keepTaskbar);
     StartupLog::Mark(L"config loaded");
+    // The watchdog's copy of the program takes longest of what the taskbar's
+    // hide waits for: it comes up in its own process, on other cores, while
+    // this one makes its first frame, so the taskbar goes soon after the dock stands.
+    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
 
     model.LoadFromConfig(config);
 
@@ -306,10 +310,6 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
     // beside the first frame, its shaders cost that frame some 20 ms.
     composition.graphicsDevice.WarmUp([window = inputWindow] { PostMessageW(window, WM_DOCK_DEVICE_READY, 0, 0); });
 
-    // The watchdog's copy of the program takes longest of what the hide waits
-    // for: it comes up on its worker while the top bar and the window list are
-    // made, so the taskbar is gone soon after the dock stands.
-    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
     PostMessageW(inputWindow, WM_DOCK_CREATE_TOP_BAR, 0, 0);
     PostMessageW(inputWindow, WM_DOCK_SCAN_WINDOWS, 0, 0);
     if (config.hideTaskbar) {
