@@ -13,6 +13,8 @@
 namespace {
 
 constexpr UINT kMessageTimeoutMs = 150;
+// The wait for a batch's last answer grows with the answers queued before it.
+constexpr UINT kTimeoutPerButtonMs = 4;
 constexpr int kMaxButtons = 256;
 constexpr SIZE_T kRemotePage = 4096;
 // The 64-bit TBBUTTON as the shell keeps it.
@@ -23,53 +25,74 @@ constexpr size_t kStringOffset = 24;
 constexpr int kPageSlots = static_cast<int>(kRemotePage / kButtonBytes);
 constexpr uint64_t kHostPageBytes = 4096;  // the unit the host's memory is readable or not in
 
-// The page of one host process, kept by the reading thread. Plain data, so the
-// thread-local copy needs no destructor: the monitor thread never ends.
-struct HostPage {
-    DWORD pid = 0;
-    HANDLE process = nullptr;
+// A page a toolbar may still write late answers into, after its wait ran out.
+struct LingeringPage {
+    HWND toolbar = nullptr;
     void* page = nullptr;
-    bool lateAnswer = false;  // a request on the page timed out: its answer may still come
 };
 
-thread_local HostPage t_host;
+// The host process the reading thread has open, with the pages left to its
+// toolbars' late answers. Plain data, so the thread-local copy needs no
+// destructor: the monitor thread never ends.
+struct HostProcess {
+    DWORD pid = 0;
+    HANDLE process = nullptr;
+    LingeringPage lingering[2];  // the taskbar's and the overflow's toolbar
+};
 
-void ReleaseHost(HostPage& host) {
-    if (host.page && !host.lateAnswer) VirtualFreeEx(host.process, host.page, 0, MEM_RELEASE);
+thread_local HostProcess t_host;
+
+// A host that went is let go of. One that is still there but no longer hosts
+// the toolbars keeps the pages its late answers may still write into.
+void ReleaseHost(HostProcess& host) {
     if (host.process) CloseHandle(host.process);
-    host = HostPage{};
+    host = HostProcess{};
 }
 
-// The thread's page in the host; null when the host cannot be opened or the page
-// not allocated. A new host, or an exited one, releases the old page first.
-HostPage* AttachHost(DWORD pid) {
-    HostPage& host = t_host;
+// The thread's handle on the host; null when the host cannot be opened. A new
+// host, or an exited one, lets the old one go first. Reading needs no write
+// access to the shell: the pages the toolbar answers into come zeroed.
+HostProcess* AttachHost(DWORD pid) {
+    HostProcess& host = t_host;
     if (host.process && (host.pid != pid || WaitForSingleObject(host.process, 0) == WAIT_OBJECT_0)) ReleaseHost(host);
     if (!host.process) {
-        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | SYNCHRONIZE, FALSE, pid);
+        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid);
         if (!host.process) return nullptr;
         host.pid = pid;
     }
-    if (!host.page)
-        host.page = VirtualAllocEx(host.process, nullptr, kRemotePage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    return host.page ? &host : nullptr;
+    return &host;
 }
 
-bool ReadRemote(const HostPage& host, uint64_t address, void* out, size_t bytes) {
+// The toolbar has answered a message sent after its late answers, so they
+// have all landed: the page they wrote into goes.
+void FreeLingeringPage(HostProcess& host, HWND toolbar) {
+    for (LingeringPage& lingering : host.lingering) {
+        if (lingering.toolbar != toolbar || !lingering.page) continue;
+        VirtualFreeEx(host.process, lingering.page, 0, MEM_RELEASE);
+        lingering = LingeringPage{};
+    }
+}
+
+// Leaves the page to the toolbar's late answers until it answers again; a
+// toolbar beyond the two kept leaves its page to the host for good.
+void LeaveToLateAnswers(HostProcess& host, HWND toolbar, void* page) {
+    for (LingeringPage& lingering : host.lingering) {
+        if (lingering.page) continue;
+        lingering = {toolbar, page};
+        return;
+    }
+}
+
+bool ReadRemote(const HostProcess& host, uint64_t address, void* out, size_t bytes) {
     SIZE_T done = 0;
     return ReadProcessMemory(host.process, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), out, bytes,
                              &done) &&
            done == bytes;
 }
 
-bool WriteRemote(const HostPage& host, void* address, const void* bytes, size_t size) {
-    SIZE_T done = 0;
-    return WriteProcessMemory(host.process, address, bytes, size, &done) && done == size;
-}
-
-bool AskToolbar(HWND toolbar, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& result) {
-    return SendMessageTimeoutW(toolbar, message, wp, lp, SMTO_ABORTIFHUNG | SMTO_BLOCK, kMessageTimeoutMs, &result) !=
-           0;
+bool AskToolbar(HWND toolbar, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& result,
+                UINT timeoutMs = kMessageTimeoutMs) {
+    return SendMessageTimeoutW(toolbar, message, wp, lp, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result) != 0;
 }
 
 // The host's memory as one read of a toolbar's buttons finds it: each page that
@@ -77,7 +100,7 @@ bool AskToolbar(HWND toolbar, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& res
 // be read fails every read that touches it, as a read of those bytes alone would.
 class HostMemory {
 public:
-    explicit HostMemory(const HostPage& host) : host_(host) {}
+    explicit HostMemory(const HostProcess& host) : host_(host) {}
 
     bool Read(uint64_t address, void* out, size_t bytes) {
         auto* to = static_cast<unsigned char*>(out);
@@ -104,7 +127,7 @@ private:
         return page->second;
     }
 
-    const HostPage& host_;
+    const HostProcess& host_;
     std::unordered_map<uint64_t, std::vector<unsigned char>> pages_;  // empty: unreadable
 };
 
@@ -169,37 +192,47 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
     DWORD hostPid = 0;
     // No thread: the toolbar is gone.
     if (!toolbar || GetWindowThreadProcessId(toolbar, &hostPid) == 0) return true;
-    HostPage* host = AttachHost(hostPid);
+    HostProcess* host = AttachHost(hostPid);
     if (!host) return false;
 
     DWORD_PTR count = 0;
     if (!AskToolbar(toolbar, TB_BUTTONCOUNT, 0, 0, count)) return false;
+    FreeLingeringPage(*host, toolbar);
     if (static_cast<intptr_t>(count) <= 0) return true;
     const int total = std::min(static_cast<int>(count), kMaxButtons);
     for (int first = 0; first < total; first += kPageSlots) {
         const int slots = std::min(kPageSlots, total - first);
-        // Slots start empty, so one the toolbar does not write (no such button) reads as no button.
-        static constexpr unsigned char kEmpty[kRemotePage] = {};
-        if (!WriteRemote(*host, host->page, kEmpty, slots * kButtonBytes)) return false;
+        // A fresh page comes zeroed, so a slot the toolbar does not write (no such button) reads as no button.
+        auto* page = static_cast<unsigned char*>(
+            VirtualAllocEx(host->process, nullptr, kRemotePage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        if (!page) return false;
+        auto done = [&](bool answersMayCome) {
+            if (answersMayCome) {
+                LeaveToLateAnswers(*host, toolbar, page);
+            } else {
+                VirtualFreeEx(host->process, page, 0, MEM_RELEASE);
+            }
+        };
         // The toolbar answers the messages sent to it in order: each button but the
         // last is asked without waiting, and the wait for the last covers them all.
-        auto place = [&](int slot) {
-            return reinterpret_cast<LPARAM>(static_cast<unsigned char*>(host->page) + slot * kButtonBytes);
-        };
+        auto place = [&](int slot) { return reinterpret_cast<LPARAM>(page + slot * kButtonBytes); };
         for (int slot = 0; slot + 1 < slots; ++slot) {
             if (!SendNotifyMessageW(toolbar, TB_GETBUTTON, first + slot, place(slot))) {
-                host->lateAnswer = slot > 0;
+                done(slot > 0);
                 return false;
             }
         }
         DWORD_PTR ok = 0;
-        if (!AskToolbar(toolbar, TB_GETBUTTON, first + slots - 1, place(slots - 1), ok)) {
+        const UINT waitMs = kMessageTimeoutMs + kTimeoutPerButtonMs * static_cast<UINT>(slots - 1);
+        if (!AskToolbar(toolbar, TB_GETBUTTON, first + slots - 1, place(slots - 1), ok, waitMs)) {
             // Nothing more is asked of a host this slow; its answers may still land in the page.
-            host->lateAnswer = true;
+            done(true);
             return false;
         }
         unsigned char buttons[kRemotePage] = {};
-        if (!ReadRemote(*host, reinterpret_cast<uintptr_t>(host->page), buttons, slots * kButtonBytes)) continue;
+        const bool read = ReadRemote(*host, reinterpret_cast<uintptr_t>(page), buttons, slots * kButtonBytes);
+        done(false);
+        if (!read) return false;
         HostMemory memory(*host);
         for (int slot = 0; slot < slots; ++slot)
             ReadButton(memory, buttons + slot * kButtonBytes, isOverflow, byKey, imagePath);

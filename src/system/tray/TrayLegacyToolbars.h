@@ -26,14 +26,15 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
 
 // Reads the buttons of one toolbar into byKey: a record per executable, the one on
 // the bar winning over hidden ones, else the first. False when the host could not
-// be opened or a request timed out; a missing toolbar reads nothing and succeeds.
+// be opened, a page in it could not be made or read, or a request timed out; a
+// missing toolbar reads nothing and succeeds.
 //
 // The toolbar writes its answers into a page in its host's memory, each button
 // into a slot of its own so that one read takes them all; it answers the
-// messages sent to it in order, so only the last button is waited for. A late
-// answer still writes there after the wait ran out: so the page is kept for the
-// calling thread's life and reused, and a host that once answered late keeps its
-// page for good. A host still busy with the last read's buttons answers the
-// count only after them, so it never has more than one read's buttons waiting.
+// messages sent to it in order, so only the last button is waited for. The page
+// is made for the read and comes zeroed, so nothing is written into the host. A
+// late answer still writes there after the wait ran out: that page is left to
+// the toolbar until it answers again (its later answers come after the late
+// ones), and only then freed.
 bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
                             const ProcessPathLookup& imagePath = ProcessImagePath);
