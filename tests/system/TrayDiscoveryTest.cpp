@@ -277,6 +277,15 @@ TEST_F(TrayDiscovery, WatchedRegistryEntriesFollowEveryChange) {
     EXPECT_EQ(tips(), (std::vector<std::wstring>{L"Second", L"Third"})) << "an entry was added";
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings\\TrayTestWatch1");
     EXPECT_EQ(tips(), std::vector<std::wstring>{L"Third"}) << "an entry was deleted";
+    // Emptied, which the watch is told of, then the key itself deleted, which it is not, and made again.
+    HKEY root = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings", 0, KEY_ALL_ACCESS, &root), 0);
+    RegDeleteTreeW(root, nullptr);
+    RegCloseKey(root);
+    EXPECT_TRUE(watch.Read(running).empty());
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Control Panel\\NotifyIconSettings"), 0);
+    entries.Entry(L"TrayTestWatch3", path, L"Fourth", &one, nullptr);
+    EXPECT_EQ(tips(), std::vector<std::wstring>{L"Fourth"}) << "the key was deleted and made again";
 }
 
 TEST_F(TrayDiscovery, ProbeListsTopLevelThenMessageOnlyWindowsWithoutHelperClasses) {

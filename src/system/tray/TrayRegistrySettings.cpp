@@ -112,19 +112,9 @@ std::vector<NotifyIconSetting> ReadNotifyIconSettings(const RunningExeMap& runni
 }
 
 std::vector<NotifyIconSetting> NotifyIconSettingsWatch::Read(const RunningExeMap& running) {
-    if (!watching_ || WaitForSingleObject(changed_.get(), 0) != WAIT_TIMEOUT) Refresh();
+    if (root_.Stale()) {
+        entries_.clear();
+        if (HKEY root = root_.Open(HKEY_CURRENT_USER, kSettingsKey)) entries_ = ReadNotifyIconEntries(root);
+    }
     return GatherNotifyIconSettings(entries_, running);
-}
-
-void NotifyIconSettingsWatch::Refresh() {
-    watching_ = false;
-    entries_.clear();
-    // Opened anew each time: the key may have been deleted and made again.
-    root_ = OpenKey(HKEY_CURRENT_USER, kSettingsKey);
-    if (!root_) return;
-    if (!changed_) changed_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    // Asked before reading, so a change made while the entries are read is seen by the next pass.
-    constexpr DWORD kChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
-    watching_ = changed_ && RegNotifyChangeKeyValue(root_.get(), TRUE, kChanges, changed_.get(), TRUE) == ERROR_SUCCESS;
-    entries_ = ReadNotifyIconEntries(root_.get());
 }

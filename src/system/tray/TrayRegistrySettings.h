@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/UniqueHandle.h"
+#include "platform/WatchedRegistryKey.h"
 #include "system/tray/TrayProcesses.h"
 #include "system/tray/TraySettingRecords.h"
 
@@ -46,10 +46,6 @@ public:
     std::vector<NotifyIconSetting> Read(const RunningExeMap& running);
 
 private:
-    void Refresh();
-
-    UniqueRegKey root_;
-    platform::UniqueHandle changed_;  // signalled by the system on a change
-    bool watching_ = false;
+    platform::WatchedRegistryKey root_;
     std::vector<NotifyIconEntry> entries_;
 };
