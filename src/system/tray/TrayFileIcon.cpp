@@ -24,9 +24,10 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-FileStamp StampOf(const std::wstring& path) {
+// None when the file cannot be asked: its icon is then made every time.
+std::optional<FileStamp> StampOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     return FileStamp{
         (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
         (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
@@ -136,8 +137,13 @@ std::vector<uint8_t> LoadFileIcon(const std::wstring& path, IWICImagingFactory* 
     IconOfFile made;
     made.key = NormalizePathKey(path);
     made.edge = edge;
-    made.stamp = StampOf(path);
-    if (std::optional<std::vector<uint8_t>> kept = FindMadeIcon(made.key, edge, made.stamp)) return std::move(*kept);
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (stamp) {
+        made.stamp = *stamp;
+        if (std::optional<std::vector<uint8_t>> kept = FindMadeIcon(made.key, edge, made.stamp)) {
+            return std::move(*kept);
+        }
+    }
 
     HICON icon = ExtractIconAt(path, std::max(64, edge * 2));
     if (!icon) icon = TypeIcon(path);
@@ -146,6 +152,7 @@ std::vector<uint8_t> LoadFileIcon(const std::wstring& path, IWICImagingFactory* 
         DestroyIcon(icon);
     }
     std::vector<uint8_t> result = made.pixels;
-    KeepMadeIcon(std::move(made));
+    // A file that could not be asked, or pictured, may be there whole at the next ask.
+    if (stamp && !made.pixels.empty()) KeepMadeIcon(std::move(made));
     return result;
 }
