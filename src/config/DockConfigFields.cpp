@@ -42,7 +42,8 @@ const std::array<DockConfigField, kRows> kFields = {{
 
 // A member of DockConfig without its row above would be read, written, merged
 // and compared by nothing. This binding names as many members as the table
-// has rows, so it stops compiling when a member is added until its row is too.
+// has rows, so a member added stops the build until the count grows with it:
+// the count is beside the table, where its row is then missed.
 [[maybe_unused]] void EveryMemberHasItsRow(DockConfig& config) {
     static_assert(kRows == 25, "one name below for each row");
     [[maybe_unused]] auto& [a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y] = config;

@@ -137,7 +137,7 @@ public:
 private:
     // Everything a page's pixels follow.
     struct PageState {
-        DockConfig shown;  // Config()
+        DockConfig shown;  // Config(): what the pages show of the settings
         bool trayAppsHidden = false;
         int32_t section = 0;
         int32_t hoverId = 0;  // 0 when the hovered element looks as it would unhovered
@@ -209,6 +209,7 @@ private:
     std::unique_ptr<PaintKit> keptKit;  // the brushes of one theme and the formats
     int32_t warmedPages = 0;
     DockConfig warmedFor;  // the settings the pages were painted for
+    bool warmedTrayAppsHidden = false;
     bool warmedDark = false;
     PaintedPictures<PageState, PageRecord> pages;  // outlive the window: painted ahead of it
     static constexpr int kPaintRetries = 3;
@@ -217,8 +218,10 @@ private:
     Microsoft::WRL::ComPtr<ID2D1Bitmap> logoLarge;
     float bitmapScale = 0.0f;
     ConfigView config;  // the owner's live settings, never a copy
-    // While the owner applies a change made here: its settings as asked (without the lists).
+    // While the owner applies a change made here: its settings as asked (without
+    // the lists), and whether the hidden tray list was empty before it.
     const DockConfig* proposed = nullptr;
+    bool proposedTrayAppsShown = true;
     Callbacks callbacks;
     float scale = 1.0f;
     float logicalWidth = 680.0f;

@@ -211,9 +211,11 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     // What the window would open with; pages painted for other settings
     // (changed since, or in the window) are painted again.
     shownAutoStart = autoStartKnown ? lastAutoStart : config->autoStart;
-    if (const DockConfig now = Config(); !(now == warmedFor) || IsDarkGlass(now.theme) != warmedDark) {
+    if (const DockConfig now = Config(); !(now == warmedFor) || IsDarkGlass(now.theme) != warmedDark ||
+                                         config->hiddenTrayApps.empty() == warmedTrayAppsHidden) {
         warmedFor = now;
         warmedDark = IsDarkGlass(now.theme);
+        warmedTrayAppsHidden = !config->hiddenTrayApps.empty();
         warmedPages = 0;
     }
     if (warmedPages >= 5) return false;

@@ -31,6 +31,8 @@ struct TraySources {
     std::function<void(const std::unordered_set<uint32_t>&, PidWindowMap&)> probe;
     std::function<RunningExeMap()> snapshot;
     std::function<HRESULT(HWND, uint32_t, RECT&)> iconRect;  // Shell_NotifyIconGetRect
+    // Whether the window still exists. The system's answers from the pass's own
+    // toolbar read where it has one: the snapshot starts a pass and forgets them.
     std::function<bool(HWND)> isWindow;
     std::function<uint64_t()> tickCount;
     std::function<void(const std::wstring&)> log;
