@@ -257,6 +257,9 @@ void TaskbarHider::RestoreNow() {
     // leaves a watchdog that restores it once more, never a hidden taskbar.
     SetSystemTaskbarAutoHide(false, savedState, stateSaved);
     ShowSystemTaskbars(true);
+    // A state read only for a watchdog started early, never written, is no
+    // longer the user's by the time a crash would write it back.
+    if (!stateSaved) ForgetSavedSystemTaskbarState();
     hiding = false;
     UpdateEdgeGuard();
     if (cancelEvent) {

@@ -185,3 +185,5 @@ void SetTaskbarRehideActive(bool active) { g_rehideActive.exchange(active); }
 bool IsTaskbarRehideActive() { return g_rehideActive.load(); }
 
 bool IsSystemTaskbarStateSaved() { return g_stateSaved.load(); }
+
+void ForgetSavedSystemTaskbarState() { g_stateSaved.exchange(false); }

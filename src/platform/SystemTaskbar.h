@@ -57,3 +57,5 @@ void SetTaskbarRehideActive(bool active);
 bool IsTaskbarRehideActive();
 // Whether this process read and saved the user's taskbar state to restore.
 bool IsSystemTaskbarStateSaved();
+// Nothing saved is to be restored any more.
+void ForgetSavedSystemTaskbarState();
