@@ -6,7 +6,7 @@
 #include <shellapi.h>
 #include <wrl/client.h>
 
-#include "platform/UniqueHandle.h"
+#include "platform/ProcessImagePath.h"
 
 namespace {
 
@@ -29,12 +29,7 @@ std::wstring GetProcessImagePathForWindow(HWND hwnd) {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
     if (pid == 0) return {};
-    const platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process) return {};
-    wchar_t buffer[520] = {};
-    DWORD size = 520;
-    if (!QueryFullProcessImageNameW(process.get(), 0, buffer, &size)) return {};
-    return std::wstring(buffer, size);
+    return platform::ProcessImagePath(pid);
 }
 
 std::wstring GetWindowTitle(HWND hwnd) {

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "config/PathText.h"
-#include "platform/UniqueHandle.h"
+#include "platform/ProcessImagePath.h"
 
 namespace vantreel {
 namespace {
@@ -46,16 +46,6 @@ void ReadWindowFlags(ForegroundAppInfo& info) {
 }
 
 bool IsShownWindow(HWND window) { return window && IsWindow(window) && IsWindowVisible(window); }
-
-std::wstring ProcessImagePath(DWORD processId) {
-    const platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process) return {};
-    wchar_t buffer[520] = {};
-    DWORD length = 520;
-    std::wstring path;
-    if (QueryFullProcessImageNameW(process.get(), 0, buffer, &length)) path.assign(buffer, length);
-    return path;
-}
 
 }  // namespace
 
@@ -102,7 +92,7 @@ ForegroundAppInfo GetForegroundAppInfo(const ForegroundAppInfo* previous) {
 
     ForegroundAppInfo info;
     info.hwnd = window;
-    info.exePath = ProcessImagePath(processId);
+    info.exePath = platform::ProcessImagePath(processId);
     info.displayName = info.exePath.empty() ? L"应用" : AppDisplayNameFromExe(info.exePath, window);
     ReadWindowFlags(info);
     return info;

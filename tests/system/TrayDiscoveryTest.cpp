@@ -90,7 +90,7 @@ TEST_F(TrayDiscovery, BarButtonWinsInEitherOrderAndShellOwnersAreSkipped) {
         while ((shell = FindWindowExW(nullptr, shell, L"Shell_TrayWnd", nullptr)) != nullptr) {
             DWORD pid = 0;
             GetWindowThreadProcessId(shell, &pid);
-            if (IsShellProcess(NormalizePathKey(ProcessImagePath(pid)))) break;
+            if (IsShellProcess(NormalizePathKey(platform::ProcessImagePath(pid)))) break;
         }
         return shell != nullptr;
     });
@@ -310,7 +310,7 @@ TEST(TrayProcessCache, OpensOnlyNewProcessesAndNeverKeepsOneThatLeftOrWhoseIdCam
     };
     calls.imagePath = [&](uint32_t pid) {
         opened.push_back(pid);
-        return ProcessPathRead{paths[pid], pid == 30};
+        return platform::ProcessPathRead{paths[pid], pid == 30};
     };
     calls.selfPid = 99;
     TrayProcessCache cache(calls);

@@ -8,6 +8,7 @@
 
 #include "platform/DetachedThread.h"
 #include "platform/Log.h"
+#include "platform/ProcessImagePath.h"
 #include "platform/UniqueHandle.h"
 #include "config/PathText.h"
 #include "system/tray/TrayActions.h"
@@ -44,10 +45,8 @@ bool AllStopped(const std::unordered_set<uint32_t>& pids) {
 
 // The opened process is still the one the snapshot saw: same image, same start.
 bool IsSameProcess(HANDLE process, const ProcessTreeEntry& entry) {
-    wchar_t path[520] = {};
-    DWORD size = static_cast<DWORD>(std::size(path));
-    if (!QueryFullProcessImageNameW(process, 0, path, &size)) return false;
-    if (NormalizePathKey(std::wstring(path, size)) != NormalizePathKey(entry.imagePath)) return false;
+    const std::wstring path = platform::ImagePathOfProcess(process);
+    if (path.empty() || NormalizePathKey(path) != NormalizePathKey(entry.imagePath)) return false;
     return entry.creationTime == 0 || ProcessCreationTime(process) == entry.creationTime;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ProcessImagePath.h"
 #include "system/tray/TrayIconInfo.h"
 
 enum class LegacyTrayRead {
@@ -22,7 +23,7 @@ enum class LegacyTrayRead {
 using ProcessPathLookup = std::function<std::wstring(uint32_t pid)>;
 
 LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
-                                      const ProcessPathLookup& imagePath = ProcessImagePath);
+                                      const ProcessPathLookup& imagePath = platform::ProcessImagePath);
 
 // Reads the buttons of one toolbar into byKey: a record per executable, the one on
 // the bar winning over hidden ones, else the first. False when the host could not
@@ -37,4 +38,4 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
 // the toolbar until it answers again (its later answers come after the late
 // ones), and only then freed.
 bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
-                            const ProcessPathLookup& imagePath = ProcessImagePath);
+                            const ProcessPathLookup& imagePath = platform::ProcessImagePath);

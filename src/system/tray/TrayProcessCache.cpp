@@ -50,7 +50,7 @@ ProcessListCalls SystemProcessListCalls() {
     ProcessListCalls calls;
     auto buffer = std::make_shared<std::vector<unsigned char>>();
     calls.list = [buffer](std::vector<ListedProcess>& processes) { return ListProcesses(*buffer, processes); };
-    calls.imagePath = ReadProcessImagePath;
+    calls.imagePath = platform::ReadProcessImagePath;
     calls.selfPid = GetCurrentProcessId();
     return calls;
 }
@@ -75,7 +75,7 @@ RunningExeMap TrayProcessCache::Snapshot() {
             previous->second.imageName == process.imageName) {
             entry = std::move(previous->second);
         } else {
-            ProcessPathRead read = calls_.imagePath(process.pid);
+            platform::ProcessPathRead read = calls_.imagePath(process.pid);
             // A process that could not be read for another reason is asked again next time.
             if (read.path.empty() && !read.denied) continue;
             entry.createTime = process.createTime;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ProcessImagePath.h"
 #include "system/tray/TrayProcesses.h"
 
 struct ListedProcess {
@@ -23,8 +24,8 @@ struct ListedProcess {
 };
 
 struct ProcessListCalls {
-    std::function<bool(std::vector<ListedProcess>&)> list;   // false: no list
-    std::function<ProcessPathRead(uint32_t pid)> imagePath;  // opens the process
+    std::function<bool(std::vector<ListedProcess>&)> list;             // false: no list
+    std::function<platform::ProcessPathRead(uint32_t pid)> imagePath;  // opens the process
     uint32_t selfPid = 0;
 };
 

@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <iterator>
 #include <unordered_map>
 
 #include "config/PathText.h"
+#include "platform/ProcessImagePath.h"
 #include "platform/UniqueHandle.h"
 #include "system/tray/TrayProcesses.h"
 
@@ -53,9 +53,7 @@ std::vector<ProcessTreeEntry> SnapshotProcessTree() {
         entry.parentPid = pe.th32ParentProcessID;
         if (const platform::UniqueHandle process{
                 OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pe.th32ProcessID)}) {
-            wchar_t path[520] = {};
-            DWORD size = static_cast<DWORD>(std::size(path));
-            if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) entry.imagePath.assign(path, size);
+            entry.imagePath = platform::ImagePathOfProcess(process.get());
             entry.creationTime = ProcessCreationTime(process.get());
         }
         entries.push_back(std::move(entry));

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "config/PathText.h"
-#include "platform/UniqueHandle.h"
+#include "platform/ProcessImagePath.h"
 #include "system/tray/TrayProcessCache.h"
 
 namespace {
@@ -77,21 +77,6 @@ std::vector<DWORD> RunningProcessIds() {
 
 }  // namespace
 
-ProcessPathRead ReadProcessImagePath(uint32_t pid) {
-    ProcessPathRead read;
-    const platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process) {
-        read.denied = GetLastError() == ERROR_ACCESS_DENIED;
-        return read;
-    }
-    wchar_t path[520] = {};
-    DWORD size = static_cast<DWORD>(std::size(path));
-    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) read.path.assign(path, size);
-    return read;
-}
-
-std::wstring ProcessImagePath(uint32_t pid) { return ReadProcessImagePath(pid).path; }
-
 RunningExeMap SnapshotProcesses() { return TrayProcessCache().Snapshot(); }
 
 bool IsShellProcess(const std::wstring& normalizedPath) {
@@ -108,10 +93,10 @@ std::unordered_set<uint32_t> FindProcessesByExe(const std::vector<std::wstring>&
         if (!path.empty()) keys.insert(NormalizePathKey(path));
     }
     if (keys.empty()) return result;
-    if (extraPid != 0 && keys.count(NormalizePathKey(ProcessImagePath(extraPid)))) result.insert(extraPid);
+    if (extraPid != 0 && keys.count(NormalizePathKey(platform::ProcessImagePath(extraPid)))) result.insert(extraPid);
     for (const DWORD pid : RunningProcessIds()) {
         if (pid <= 4) continue;
-        std::wstring path = ProcessImagePath(pid);
+        std::wstring path = platform::ProcessImagePath(pid);
         if (!path.empty() && keys.count(NormalizePathKey(path))) result.insert(pid);
     }
     return result;

@@ -36,14 +36,3 @@ std::unordered_set<uint32_t> FindProcessesByExe(const std::vector<std::wstring>&
 // Window classes that are never an application's own window (IME, OLE, tray
 // hosts, tooltips, menus, ...). True for an empty name.
 bool IsHelperWindowClass(std::wstring_view className);
-
-// What opening a process for its image path gave: the path, or none; denied
-// says the system refused the process to us, which it does for its whole life.
-struct ProcessPathRead {
-    std::wstring path;
-    bool denied = false;
-};
-ProcessPathRead ReadProcessImagePath(uint32_t pid);
-
-// Full image path of a process; empty when it cannot be opened or read.
-std::wstring ProcessImagePath(uint32_t pid);
