@@ -3,10 +3,12 @@
 // given another. Functions that make handles disagree on what "none" is (most
 // give nullptr, CreateFile and its kin INVALID_HANDLE_VALUE), so both count as
 // empty. Other closers (FindClose, FindCloseChangeNotification) are a template
-// argument away.
+// argument away. A registry key, which is no kernel handle, has UniqueRegKey.
 
 #include <windows.h>
 
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -52,5 +54,11 @@ private:
 };
 
 using UniqueHandle = BasicUniqueHandle<CloseKernelHandle>;
+
+// An open registry key, closed once when its owner goes.
+struct CloseRegistryKey {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using UniqueRegKey = std::unique_ptr<std::remove_pointer_t<HKEY>, CloseRegistryKey>;
 
 }  // namespace platform

@@ -14,7 +14,6 @@ public:
     WatchedRegistryKey() = default;
     WatchedRegistryKey(const WatchedRegistryKey&) = delete;
     WatchedRegistryKey& operator=(const WatchedRegistryKey&) = delete;
-    ~WatchedRegistryKey() { Close(); }
 
     // Opens `path` under `root` anew (the key may have been deleted and made
     // again), watching it before the caller reads, so a change made during the
@@ -23,11 +22,11 @@ public:
     // True until Open has opened and watched the key, and after any change
     // below it or its deletion since.
     bool Stale() const;
-    HKEY Key() const { return key_; }
+    HKEY Key() const { return key_.get(); }
     void Close();
 
 private:
-    HKEY key_ = nullptr;
+    UniqueRegKey key_;
     UniqueHandle changed_;  // signalled by the registry on a change below the key
     bool watching_ = false;
 };

@@ -6,16 +6,17 @@
 #include <iterator>
 
 #include "config/PathText.h"
+#include "platform/UniqueHandle.h"
 #include "system/tray/TrayNaming.h"
 
 namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Control Panel\\NotifyIconSettings";
 
-UniqueRegKey OpenKey(HKEY parent, const wchar_t* name) {
+platform::UniqueRegKey OpenKey(HKEY parent, const wchar_t* name) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    return UniqueRegKey(key);
+    return platform::UniqueRegKey(key);
 }
 
 // A string value read into a buffer of bufferBytes; the text ends at the bytes
@@ -54,7 +55,7 @@ std::vector<NotifyIconEntry> ReadNotifyIconEntries(HKEY root) {
         wchar_t name[128] = {};
         DWORD nameChars = static_cast<DWORD>(std::size(name));
         if (RegEnumKeyExW(root, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        UniqueRegKey key = OpenKey(root, name);
+        platform::UniqueRegKey key = OpenKey(root, name);
         if (!key) continue;
 
         std::wstring path;
@@ -106,7 +107,7 @@ std::vector<NotifyIconSetting> GatherNotifyIconSettings(const std::vector<Notify
 }
 
 std::vector<NotifyIconSetting> ReadNotifyIconSettings(const RunningExeMap& running) {
-    UniqueRegKey root = OpenKey(HKEY_CURRENT_USER, kSettingsKey);
+    platform::UniqueRegKey root = OpenKey(HKEY_CURRENT_USER, kSettingsKey);
     if (!root) return {};
     return GatherNotifyIconSettings(ReadNotifyIconEntries(root.get()), running);
 }

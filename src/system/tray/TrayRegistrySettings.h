@@ -4,19 +4,12 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/WatchedRegistryKey.h"
 #include "system/tray/TrayProcesses.h"
 #include "system/tray/TraySettingRecords.h"
-
-struct RegKeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueRegKey = std::unique_ptr<std::remove_pointer_t<HKEY>, RegKeyCloser>;
 
 // One entry with a readable executable path, as the registry holds it.
 struct NotifyIconEntry {
