@@ -16,14 +16,6 @@ constexpr size_t kMaxThreads = 4;
 // Below this many shortcuts per thread a thread costs more than it saves.
 constexpr size_t kShortcutsPerThread = 16;
 
-bool FileStamp(const std::wstring& path, uint64_t& size, uint64_t& writeTime) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    writeTime = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::optional<ShortcutInfo>> ResolveShortcuts(const std::vector<std::wstring>& paths) {
@@ -52,13 +44,12 @@ std::vector<std::optional<ShortcutInfo>> ShortcutReadings::Resolve(const std::ve
     std::vector<std::optional<ShortcutInfo>> results(paths.size());
     std::vector<size_t> missing;
     std::vector<std::wstring> missingPaths;
-    std::vector<std::pair<uint64_t, uint64_t>> stamps(paths.size());
+    std::vector<std::optional<platform::FileStamp>> stamps(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        uint64_t size = 0, writeTime = 0;
-        const bool stamped = FileStamp(paths[i], size, writeTime);
-        stamps[i] = {size, writeTime};
+        stamps[i] = platform::ReadFileStamp(paths[i]);
+        const bool stamped = stamps[i].has_value();
         auto found = readings_.find(paths[i]);
-        if (stamped && found != readings_.end() && found->second.size == size && found->second.writeTime == writeTime) {
+        if (stamped && found != readings_.end() && found->second.stamp == *stamps[i]) {
             found->second.build = build_;
             results[i] = found->second.info;
             continue;
@@ -74,11 +65,9 @@ std::vector<std::optional<ShortcutInfo>> ShortcutReadings::Resolve(const std::ve
         results[i] = read[k];
         // A file that could not be asked for its size and time is read again
         // next time: nothing says it stayed the same.
-        uint64_t size = 0, writeTime = 0;
-        if (!FileStamp(paths[i], size, writeTime) || size != stamps[i].first || writeTime != stamps[i].second) {
-            continue;
-        }
-        readings_[paths[i]] = Reading{size, writeTime, build_, std::move(read[k])};
+        const std::optional<platform::FileStamp> after = platform::ReadFileStamp(paths[i]);
+        if (!after || !stamps[i] || !(*after == *stamps[i])) continue;
+        readings_[paths[i]] = Reading{*after, build_, std::move(read[k])};
     }
     return results;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/ShortcutInfo.h"
+#include "platform/FileStamp.h"
 
 class ShortcutReadings {
 public:
@@ -29,8 +30,7 @@ public:
 
 private:
     struct Reading {
-        uint64_t size = 0;
-        uint64_t writeTime = 0;
+        platform::FileStamp stamp;
         uint64_t build = 0;
         std::optional<ShortcutInfo> info;
     };

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "config/PathText.h"
+#include "platform/FileStamp.h"
 #include "system/tray/TrayIconPixels.h"
 
 using Microsoft::WRL::ComPtr;
@@ -17,26 +18,10 @@ namespace {
 constexpr UINT kMaxSourceEdge = 128;
 constexpr size_t kIconsKept = 64;
 
-// A file as far as its icon goes: its time and size.
-struct FileStamp {
-    uint64_t written = 0;
-    uint64_t size = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// None when the file cannot be asked: its icon is then made every time.
-std::optional<FileStamp> StampOf(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return FileStamp{
-        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
-        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
-}
-
 struct IconOfFile {
     std::wstring key;  // normalised path
     int edge = 0;
-    FileStamp stamp;
+    platform::FileStamp stamp;
     std::vector<uint8_t> pixels;
     uint64_t lastUse = 0;
 };
@@ -55,7 +40,7 @@ MadeIcons& Made() {
 }
 
 // The kept icon of the file at this edge while the file is unchanged.
-std::optional<std::vector<uint8_t>> FindMadeIcon(const std::wstring& key, int edge, const FileStamp& stamp) {
+std::optional<std::vector<uint8_t>> FindMadeIcon(const std::wstring& key, int edge, const platform::FileStamp& stamp) {
     MadeIcons& made = Made();
     std::lock_guard<std::mutex> lock(made.mutex);
     for (IconOfFile& icon : made.icons) {
@@ -137,7 +122,8 @@ std::vector<uint8_t> LoadFileIcon(const std::wstring& path, IWICImagingFactory* 
     IconOfFile made;
     made.key = NormalizePathKey(path);
     made.edge = edge;
-    const std::optional<FileStamp> stamp = StampOf(path);
+    // A file that cannot be asked has its icon made every time.
+    const std::optional<platform::FileStamp> stamp = platform::ReadFileStamp(path);
     if (stamp) {
         made.stamp = *stamp;
         if (std::optional<std::vector<uint8_t>> kept = FindMadeIcon(made.key, edge, made.stamp)) {
