@@ -11,29 +11,24 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-bool SameDevice(ID3D11Texture2D* a, ID3D11Texture2D* b) {
-    ComPtr<ID3D11Device> deviceA, deviceB;
-    a->GetDevice(&deviceA);
-    b->GetDevice(&deviceB);
-    return deviceA == deviceB;
+bool MadeOn(ID3D11Texture2D* texture, ID3D11Device* device) {
+    ComPtr<ID3D11Device> owner;
+    texture->GetDevice(&owner);
+    return owner.Get() == device;
 }
 
 // A texture the processor reads, of the target's size and format. It is made
 // readable and writable although only read: a driver may give a read-only
 // staging texture a pixel buffer of its own, and Wine's takes a 64 MB block
 // of memory for the first, which a program that only reads back never returns.
-HRESULT MakeStaging(ID3D11Texture2D* source, ComPtr<ID3D11Texture2D>& staging) {
-    D3D11_TEXTURE2D_DESC desc = {};
-    source->GetDesc(&desc);
+HRESULT MakeStaging(ID3D11Device* device, D3D11_TEXTURE2D_DESC desc, ComPtr<ID3D11Texture2D>& staging) {
     desc.MipLevels = 1;
     desc.ArraySize = 1;
     desc.Usage = D3D11_USAGE_STAGING;
     desc.BindFlags = 0;
     desc.MiscFlags = 0;
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE;
-    ComPtr<ID3D11Device> device;
-    source->GetDevice(&device);
-    return device ? device->CreateTexture2D(&desc, nullptr, &staging) : E_POINTER;
+    return device->CreateTexture2D(&desc, nullptr, &staging);
 }
 
 }  // namespace
@@ -55,6 +50,9 @@ HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int 
     if (FAILED(hr)) return hr;
     D3D11_TEXTURE2D_DESC want = {};
     texture->GetDesc(&want);
+    ComPtr<ID3D11Device> device;
+    texture->GetDevice(&device);
+    if (!device) return E_POINTER;
 
     ComPtr<ID3D11Texture2D> made;
     ComPtr<ID3D11Texture2D>& staging = kept ? *kept : made;
@@ -62,17 +60,15 @@ HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int 
         D3D11_TEXTURE2D_DESC have = {};
         staging->GetDesc(&have);
         if (have.Width != want.Width || have.Height != want.Height || have.Format != want.Format ||
-            !SameDevice(staging.Get(), texture.Get())) {
+            !MadeOn(staging.Get(), device.Get())) {
             staging.Reset();
         }
     }
     if (!staging) {
-        hr = MakeStaging(texture.Get(), staging);
+        hr = MakeStaging(device.Get(), want, staging);
         if (FAILED(hr)) return hr;
     }
-    ComPtr<ID3D11Device> device;
     ComPtr<ID3D11DeviceContext> immediate;
-    texture->GetDevice(&device);
     device->GetImmediateContext(&immediate);
     // The draw has ended, so Direct2D's work on the target is in this context's queue before the copy.
     immediate->CopyResource(staging.Get(), texture.Get());
