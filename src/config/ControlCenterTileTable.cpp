@@ -46,7 +46,7 @@ std::wstring_view ControlCenterTileKey(ControlCenterTile tile) {
     return {};
 }
 
-std::vector<std::wstring> DefaultControlCenterTileKeys() {
+std::vector<std::wstring> DefaultControlCenterTiles() {
     std::vector<std::wstring> keys;
     for (const ControlCenterTileEntry& entry : kTiles) {
         if (entry.shownByDefault) keys.emplace_back(entry.key);

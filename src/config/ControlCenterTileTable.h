@@ -44,6 +44,6 @@ std::wstring_view ControlCenterTileTitle(ControlCenterTile tile);
 std::wstring_view ControlCenterTileKey(ControlCenterTile tile);
 
 // The keys a new configuration shows, in table order.
-std::vector<std::wstring> DefaultControlCenterTileKeys();
+std::vector<std::wstring> DefaultControlCenterTiles();
 // Whether a configuration's list of keys shows the tile.
 bool ShowsControlCenterTile(const std::vector<std::wstring>& keys, ControlCenterTile tile);

@@ -36,8 +36,6 @@ std::wstring ExpandCandidate(const std::wstring& candidate) {
 
 }  // namespace
 
-std::vector<std::wstring> DefaultControlCenterTiles() { return DefaultControlCenterTileKeys(); }
-
 bool IsKnownControlCenterTile(std::wstring_view id) { return ControlCenterTileFor(id) != ControlCenterTile::Unknown; }
 
 void AddDefaultPinnedApp(std::vector<PinnedApp>& pinned, std::wstring_view label,

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "config/ControlCenterTileTable.h"
 #include "config/PathText.h"
 
 // One pinned dock entry. appId identifies the application; without anything
@@ -20,8 +21,6 @@ struct PinnedApp {
     bool operator==(const PinnedApp&) const = default;
 };
 
-// The control-center tiles shown by default, in display order.
-std::vector<std::wstring> DefaultControlCenterTiles();
 // Exact comparison with the tile ids the control center knows.
 bool IsKnownControlCenterTile(std::wstring_view id);
 

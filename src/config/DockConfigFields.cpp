@@ -80,15 +80,7 @@ DockConfig SettingsWithoutLists(const DockConfig& config) {
     DockConfig settings;
     for (const DockConfigField& field : kFields) {
         if (GrowsWithUse(field.kind)) continue;
-        std::visit(
-            [&](auto member) {
-                if constexpr (std::is_same_v<decltype(member), std::vector<PinnedApp> DockConfig::*>) {
-                    return;  // the pinned list always grows with use
-                } else {
-                    settings.*member = config.*member;
-                }
-            },
-            field.member);
+        std::visit([&](auto member) { settings.*member = config.*member; }, field.member);
     }
     return settings;
 }

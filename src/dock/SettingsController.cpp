@@ -37,10 +37,7 @@ void SettingsWindow::OwnerConfigChanged() {
     if (!hwnd || !IsWindow(hwnd)) return;
     // Most often this is the save of a change made here, as asked: the change
     // has said what to paint again.
-    if (proposed && SettingsWithoutLists(*config) == *proposed &&
-        config->hiddenTrayApps.empty() == proposedTrayAppsShown) {
-        return;
-    }
+    if (proposed && SettingsWithoutLists(*config) == *proposed && TrayAppsHidden() == proposedTrayAppsHidden) return;
     if (dwmTheme != config->theme) ApplyDwmLook();
     Invalidate();
 }
@@ -95,8 +92,7 @@ void SettingsWindow::Commit(const Callbacks::Edit& edit) {
     DockConfig asked = Config();
     change(asked);
     proposed = &asked;
-    // The one list a page shows is whether any tray application is hidden.
-    proposedTrayAppsShown = config->hiddenTrayApps.empty();
+    proposedTrayAppsHidden = TrayAppsHidden();
     if (callbacks.onChangeConfig) callbacks.onChangeConfig(change);
     proposed = nullptr;
     // The frame's colours follow the theme; setting them again costs a round trip.

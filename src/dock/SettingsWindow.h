@@ -127,6 +127,9 @@ public:
     // The settings as the window shows them: the owner's, with the system's
     // auto-start state, and without the lists no page shows.
     DockConfig Config() const;
+    // The one thing a page shows of the lists Config() leaves out: whether any
+    // tray application is hidden.
+    bool TrayAppsHidden() const { return !config->hiddenTrayApps.empty(); }
     int32_t Section() const { return section; }
     float Scale() const { return scale; }
     int32_t DraggedSlider() const { return dragSlider; }
@@ -219,9 +222,9 @@ private:
     float bitmapScale = 0.0f;
     ConfigView config;  // the owner's live settings, never a copy
     // While the owner applies a change made here: its settings as asked (without
-    // the lists), and whether the hidden tray list was empty before it.
+    // the lists), and TrayAppsHidden() before it.
     const DockConfig* proposed = nullptr;
-    bool proposedTrayAppsShown = true;
+    bool proposedTrayAppsHidden = false;
     Callbacks callbacks;
     float scale = 1.0f;
     float logicalWidth = 680.0f;

@@ -106,7 +106,7 @@ void SettingsWindow::LoadLogos(ID2D1RenderTarget* target, IWICImagingFactory* im
 SettingsWindow::PageState SettingsWindow::CurrentPageState(UINT width, UINT height, UINT dpi) const {
     PageState state;
     state.shown = Config();
-    state.trayAppsHidden = !config->hiddenTrayApps.empty();
+    state.trayAppsHidden = TrayAppsHidden();
     state.section = section;
     // Only sections, theme segments and buttons show a hover, and a selected
     // section or segment shows none.
@@ -211,11 +211,11 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     // What the window would open with; pages painted for other settings
     // (changed since, or in the window) are painted again.
     shownAutoStart = autoStartKnown ? lastAutoStart : config->autoStart;
-    if (const DockConfig now = Config(); !(now == warmedFor) || IsDarkGlass(now.theme) != warmedDark ||
-                                         config->hiddenTrayApps.empty() == warmedTrayAppsHidden) {
+    if (const DockConfig now = Config();
+        !(now == warmedFor) || IsDarkGlass(now.theme) != warmedDark || TrayAppsHidden() != warmedTrayAppsHidden) {
         warmedFor = now;
         warmedDark = IsDarkGlass(now.theme);
-        warmedTrayAppsHidden = !config->hiddenTrayApps.empty();
+        warmedTrayAppsHidden = TrayAppsHidden();
         warmedPages = 0;
     }
     if (warmedPages >= 5) return false;
