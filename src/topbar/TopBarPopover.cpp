@@ -66,8 +66,11 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
         shownTick = services.tickCount();
         SetTimer(window, kClockTimer, 1000, nullptr);
         AllowSetForegroundWindow(ASFW_ANY);
-        SetForegroundWindow(window);
+        // A panel that could not take the foreground hears of no click elsewhere.
+        const bool foreground = SetForegroundWindow(window) != FALSE;
         SetFocus(window);
+        LogMessage(L"Popover: shown (kind %d)%s", static_cast<int>(kind),
+                   foreground ? L"" : L", without the foreground");
         if (!opensWithAnswers && RefreshData(kind == PopoverKind::Wifi)) Relayout();
     } catch (const comp::HResultError& error) {
         LogMessage(L"TopBarPopover::Show winrt error: 0x%08X", static_cast<unsigned>(error.code()));

@@ -272,6 +272,7 @@ void TopBarPopover::OnClick(HitItem hit, float x, float y) {
 void TopBarPopover::OnDeactivated() {
     if (!visible || modalOpen) return;
     const uint64_t elapsed = services.tickCount() - shownTick;
+    LogMessage(L"Popover: deactivated %llu ms after it showed", static_cast<unsigned long long>(elapsed));
     if (elapsed >= kDeactivationGraceMs) {
         Hide();
         return;
