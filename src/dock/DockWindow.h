@@ -48,6 +48,8 @@ constexpr UINT WM_DOCK_PIXEL_BYTES = 0x8041;
 // The device has drawn for the first time: what waited for it is painted now.
 constexpr UINT WM_DOCK_DEVICE_READY = 0x8043;
 
+class GraphicsDeviceStart;
+
 class DockWindow {
 public:
     // Timers of the input window.
@@ -109,6 +111,9 @@ public:
     HWND InputWindow() const { return inputWindow; }
     HWND VisualWindow() const { return visualWindow; }
     bool IsShutDown() const { return shutDown; }
+    // The start took a close while it waited for the device and ended there:
+    // the program ends as after any close.
+    bool ClosedDuringStart() const { return closedDuringStart; }
     const DockConfig& Config() const { return config; }
     const DockModel& Model() const { return model; }
     const std::vector<DockItemVisual>& ItemVisuals() const { return itemVisuals; }
@@ -143,7 +148,7 @@ public:
     GraphicsFactoryCalls factoryCalls = RealGraphicsFactoryCalls();
     // The device's creation call, when set; tests play a machine without any
     // device.
-    std::function<HRESULT(D3D_DRIVER_TYPE, ID3D11Device**, ID3D11DeviceContext**)> createD3DDevice;
+    CreateD3DDeviceCall createD3DDevice;
     // Diagnostics: when set, the composed frame is written there (a BMP) each
     // time the dock has come to rest.
     std::wstring frameDumpPath;
@@ -159,6 +164,10 @@ private:
     bool RunStartup(HINSTANCE instance, bool keepTaskbar);
     void QueuePrefetch();
     void LoadStartupConfig(bool keepTaskbar);
+    // Waits for the device made on its worker, answering what is sent to this
+    // thread meanwhile and taking a close; false when the start is to end.
+    bool WaitForDevice(GraphicsDeviceStart& deviceStart, ULONGLONG startedAt);
+    void TakeCloseDuringStart();
     void PrepareGlassBackdrop();
     void StartIconLoader();
     bool BuildGlassAndLayers();
@@ -319,6 +328,11 @@ private:
     bool menuOpen = false;
     Spring hideSpring{0.0f, 0.0f, 0.0f, 320.0f, 26.0f};
     bool shutDown = false;
+    bool closedDuringStart = false;
+    // What is sent to the input window while the start waits for the device
+    // finds a dock without its glass and visuals: only the request to leave
+    // the taskbar alone is answered then.
+    bool waitingForDevice = false;
     int32_t taskbarWaitCount = 0;
     bool startupIconsPending = false;
     RunOnlyTaskbarSetting keepTaskbarRun;

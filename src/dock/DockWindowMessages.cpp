@@ -45,6 +45,7 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         LeaveTaskbarForThisRun();
         return 1;
     }
+    if (waitingForDevice) return DefWindowProcW(inputWindow, message, wParam, lParam);
     switch (message) {
         case WM_CLOSE: {
             HWND active = GetActiveWindow();

@@ -21,6 +21,13 @@
 namespace {
 
 constexpr float kDockBlur = 4.5f;
+// A start that has not had its device this long after it began will not get
+// one: it says so and ends, so the watchdog's promise is kept at once.
+constexpr ULONGLONG kStartGiveUpMs = 15000;
+
+// Where the start is, between the windows and the device: a start that stalls
+// there names the step it stalled in.
+void LogStartStep(const wchar_t* step) { LogMessage(L"Start-up step: %s", step); }
 
 }  // namespace
 
@@ -38,6 +45,7 @@ bool DockWindow::Initialize(HINSTANCE moduleInstance, bool keepTaskbar) {
 }
 
 bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
+    const ULONGLONG startedAt = GetTickCount64();
     StartupLog::Open();
     instance = moduleInstance;
 
@@ -60,21 +68,30 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
 
     if (!CreateGraphicsFactories(graphics, factoryCalls)) return false;
     if (!CreateWindows()) return false;
+    LogStartStep(L"windows made");
     WarmLabelTextOnWorker(graphics.dwriteFactory);
     const float cachedLuma = LoadWallpaperLumaCache();
+    LogStartStep(L"label text warm-up started, luminance cache read");
     PrepareGlassBackdrop();
+    LogStartStep(L"glass backdrop queued");
 
     // What needs no device is wired meanwhile too. Its milestones keep their
     // order below, each written once what it names is done.
     StartWindowTracking();
+    LogStartStep(L"window tracking started");
     RegisterDropTarget();
+    LogStartStep(L"drop target registered");
     RegisterHotkeysAndTimers();
+    LogStartStep(L"hotkeys and timers set");
     StartIconLoader();
     SetWallpaperLuminance(cachedLuma);
+    LogStartStep(L"icon loader started");
     // A failure here only leaves the buffer to the first frame.
     composition.PrepareWindow(visualWindow);
+    LogStartStep(L"window buffer prepared");
 
-    if (!deviceStart.Wait()) return false;
+    if (!WaitForDevice(deviceStart, startedAt)) return false;
+    LogStartStep(L"Direct2D device made");
     if (!composition.Initialize(visualWindow, graphics)) return false;
     StartupLog::Mark(L"d3d/dcomp ready");
     StartupLog::Mark(L"icon loader + luma cache");
@@ -107,6 +124,36 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
     StartupLog::Mark(L"first frame shown");
     StartAfterFirstFrame(cachedLuma);
     return true;
+}
+
+bool DockWindow::WaitForDevice(GraphicsDeviceStart& deviceStart, ULONGLONG startedAt) {
+    LogStartStep(L"waiting for the Direct3D device from its worker");
+    TakeCloseDuringStart();
+    waitingForDevice = true;
+    const GraphicsDeviceStart::Outcome outcome =
+        deviceStart.Wait(startedAt + kStartGiveUpMs, [this] { TakeCloseDuringStart(); });
+    waitingForDevice = false;
+    TakeCloseDuringStart();
+    if (outcome == GraphicsDeviceStart::Outcome::GaveUp) {
+        LogMessage(L"Start-up gave up after %llu ms: still waiting for the Direct3D device from its worker",
+                   static_cast<unsigned long long>(GetTickCount64() - startedAt));
+        return false;
+    }
+    if (closedDuringStart) {
+        LogMessage(L"Start-up ended: a close came while it waited for the device");
+        return false;
+    }
+    return outcome == GraphicsDeviceStart::Outcome::Created;
+}
+
+void DockWindow::TakeCloseDuringStart() {
+    // Only the close is taken: the rest of what was posted waits for a dock
+    // that is whole.
+    MSG msg;
+    while (inputWindow && PeekMessageW(&msg, inputWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+        if (!closedDuringStart) LogMessage(L"exit: WM_CLOSE on input window during the start");
+        closedDuringStart = true;
+    }
 }
 
 void DockWindow::QueuePrefetch() {

@@ -73,10 +73,12 @@ int VantreelMain(HINSTANCE instance) {
     auto dock = std::make_unique<DockWindow>();
     dock->frameDumpPath = options.dumpFramePath;
     if (!dock->Initialize(instance, options.keepTaskbar)) {
-        LogMessage(L"Vantreel initialization failed");
+        // A close taken during the start ends it like any close.
+        const bool closed = dock->ClosedDuringStart();
+        if (!closed) LogMessage(L"Vantreel initialization failed");
         dock.reset();
         OleUninitialize();
-        return 1;
+        return closed ? 0 : 1;
     }
     if (options.testAllAppsMs != 0 && dock->InputWindow()) {
         SetTimer(dock->InputWindow(), kTestAllAppsTimerId, static_cast<UINT>(options.testAllAppsMs), nullptr);

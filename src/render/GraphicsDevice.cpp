@@ -33,12 +33,16 @@ bool GraphicsDevice::CreateD3D() {
     d2dDevice.Reset();
     context.Reset();
     device.Reset();
+    return CreateD3DDeviceAndContext(createD3DDevice, device, context);
+}
 
-    HRESULT hr = createD3DDevice(D3D_DRIVER_TYPE_HARDWARE, &device, &context);
+bool CreateD3DDeviceAndContext(const CreateD3DDeviceCall& create, Microsoft::WRL::ComPtr<ID3D11Device>& device,
+                               Microsoft::WRL::ComPtr<ID3D11DeviceContext>& context) {
+    HRESULT hr = create(D3D_DRIVER_TYPE_HARDWARE, &device, &context);
     if (FAILED(hr)) {
         context.Reset();
         device.Reset();
-        hr = createD3DDevice(D3D_DRIVER_TYPE_WARP, &device, &context);
+        hr = create(D3D_DRIVER_TYPE_WARP, &device, &context);
         if (FAILED(hr)) {
             context.Reset();
             device.Reset();

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+// D3D11CreateDevice for one driver type.
+using CreateD3DDeviceCall = std::function<HRESULT(D3D_DRIVER_TYPE, ID3D11Device**, ID3D11DeviceContext**)>;
+
 class GraphicsDevice {
 public:
     GraphicsDevice();
@@ -35,8 +38,13 @@ public:
 
     // D3D11CreateDevice for one driver type; tests replace it to play a machine
     // without hardware or without any device.
-    std::function<HRESULT(D3D_DRIVER_TYPE, ID3D11Device**, ID3D11DeviceContext**)> createD3DDevice;
+    CreateD3DDeviceCall createD3DDevice;
 };
+
+// A Direct3D device and its immediate context from `create`: hardware first,
+// then WARP; false (logged) when both fail.
+bool CreateD3DDeviceAndContext(const CreateD3DDeviceCall& create, Microsoft::WRL::ComPtr<ID3D11Device>& device,
+                               Microsoft::WRL::ComPtr<ID3D11DeviceContext>& context);
 
 // The system calls behind the three shared factories; each defaults to the real
 // call, and tests replace single members to play a system where one fails.

@@ -15,6 +15,7 @@
 #include "config/ConfigFile.h"
 #include "config/PathText.h"
 #include "dock/DockWindow.h"
+#include "platform/InstanceNames.h"
 #include "support/FileDropData.h"
 #include "support/TestSupport.h"
 
@@ -300,7 +301,8 @@ TEST(DockStartup, AFailingOrThrowingStepFailsTheStartAndLeavesNothingBehind) {
         return std::string(bytes.begin(), bytes.end());
     };
 
-    auto failedStart = [&](const std::function<void(DockWindow&)>& arrange, bool windowsMade) {
+    auto failedStart = [&](const std::function<void(DockWindow&)>& arrange, bool windowsMade,
+                           bool closedDuringStart = false) {
         HWND input = nullptr;
         HWND visual = nullptr;
         {
@@ -308,6 +310,7 @@ TEST(DockStartup, AFailingOrThrowingStepFailsTheStartAndLeavesNothingBehind) {
             dock.configPathSource = [&] { return configPath; };
             arrange(dock);
             EXPECT_FALSE(dock.Initialize(GetModuleHandleW(nullptr), false));
+            EXPECT_EQ(dock.ClosedDuringStart(), closedDuringStart) << log();
             input = dock.InputWindow();
             visual = dock.VisualWindow();
             if (windowsMade) {
@@ -340,6 +343,19 @@ TEST(DockStartup, AFailingOrThrowingStepFailsTheStartAndLeavesNothingBehind) {
         },
         true);
     EXPECT_NE(log().find("D3D11CreateDevice failed: 0x887A0004"), std::string::npos) << log();
+
+    // A close that comes while the device is made ends the start once it is.
+    failedStart(
+        [&](DockWindow& dock) {
+            dock.createD3DDevice = [real = GraphicsDevice().createD3DDevice](auto type, auto device, auto context) {
+                HWND input = nullptr;  // this process's, not that of a dock the other lane runs
+                for (DWORD pid = 0; pid != GetCurrentProcessId(); GetWindowThreadProcessId(input, &pid))
+                    if (!(input = FindWindowExW(nullptr, input, kDockInputWindowClass, nullptr))) Sleep(5);
+                PostMessageW(input, WM_CLOSE, 0, 0);
+                return real(type, device, context);
+            };
+        },
+        true, true);
 
     InitializeLog(false);
     if (oleReady) OleUninitialize();

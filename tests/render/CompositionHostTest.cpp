@@ -10,12 +10,14 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "CompTestWindow.h"
 #include "platform/Log.h"
 #include "render/CompositionHost.h"
 #include "render/GradientPixels.h"
 #include "render/GraphicsDeviceStart.h"
+#include "platform/UniqueHandle.h"
 #include "render/TextCoverage.h"
 #include "render/raster/PixelCount.h"
 #include "support/TestSupport.h"
@@ -449,6 +451,28 @@ TEST(GraphicsDeviceCreate, OnAWorkerWhileTheCallerGoesOn) {
     EXPECT_FALSE(failing.Wait());
     EXPECT_FALSE(graphics.device);
     CoUninitialize();
+}
+
+// The wait for the device answers what other threads send meanwhile, and gives
+// up a worker that never comes back at its deadline.
+TEST(GraphicsDeviceCreate, TheWaitAnswersWhatIsSentAndGivesUpAtItsDeadline) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    auto event = std::make_shared<platform::UniqueHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    GraphicsDevice graphics;
+    graphics.createD3DDevice = [event](auto, auto, auto) { return WaitForSingleObject(event->get(), 10000), E_FAIL; };
+    GraphicsDeviceStart start(graphics);
+    std::thread sender([&] {
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr)) SetEvent(event->get());
+    });
+    EXPECT_EQ(start.Wait(GetTickCount64() + 60000), GraphicsDeviceStart::Outcome::Failed);
+    sender.join();
+    EXPECT_EQ(WaitForSingleObject(event->get(), 0), WAIT_OBJECT_0) << "the waiting thread answered nothing";
+    DestroyWindow(window);
+    auto release = std::make_shared<platform::UniqueHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    graphics.createD3DDevice = [release](auto, auto, auto) { return WaitForSingleObject(release->get(), INFINITE), E_FAIL; };
+    GraphicsDeviceStart stalled(graphics);
+    EXPECT_EQ(stalled.Wait(GetTickCount64() + 200), GraphicsDeviceStart::Outcome::GaveUp);
+    SetEvent(release->get());  // the worker ends on its own, with its own copies
 }
 
 #include "apps/CompositionIconHost.h"
