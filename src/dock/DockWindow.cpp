@@ -130,6 +130,8 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
         if (config.hideTaskbar) {
             taskbarHider.Hide(false);
         } else {
+            // A first hide still waiting would undo the restore.
+            if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
             taskbarHider.Restore();
         }
     }

@@ -234,6 +234,8 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             break;
         case kTaskbarHideTimer:
             KillTimer(inputWindow, id);
+            // The setting may have been turned off while the hide waited.
+            if (!config.hideTaskbar) break;
             if (!FindWindowW(L"Shell_TrayWnd", nullptr)) {
                 ++taskbarWaitCount;
                 if (taskbarWaitCount < 40) {

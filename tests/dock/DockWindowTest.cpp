@@ -17,6 +17,7 @@
 #include "dock/DockWindow.h"
 #include "platform/InstanceNames.h"
 #include "support/FileDropData.h"
+#include "support/StandInTaskbar.h"
 #include "support/TestSupport.h"
 
 using namespace testing_support;
@@ -358,5 +359,24 @@ TEST(DockStartup, AFailingOrThrowingStepFailsTheStartAndLeavesNothingBehind) {
         true, true);
 
     InitializeLog(false);
+    if (oleReady) OleUninitialize();
+}
+
+// The setting turned off before the start's first hide of the taskbar has run:
+// the hide waiting for its timer never comes.
+TEST(DockStartup, ATaskbarSettingTurnedOffBeforeTheFirstHideIsObeyed) {
+    const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
+    StandInTaskbar taskbar;
+    TempDir dir;
+    DockConfig config;
+    ASSERT_TRUE(config.hideTaskbar && SaveConfig(dir.File(L"vantreel.json"), config));
+    DockWindow dock;
+    dock.configPathSource = [&] { return dir.File(L"vantreel.json"); };
+    dock.Hider().watchdogProgram = dir.File(L"missing.exe");  // no watchdog holds the hide back
+    ASSERT_TRUE(dock.Initialize(GetModuleHandleW(nullptr), false));
+    dock.ChangeConfig([](DockConfig& c) { c.hideTaskbar = false; });
+    for (int pass = 0; pass < 30; ++pass) PumpFor(DockWindow::kWatchdogPollMs + 10);  // its timer, many times over
+    EXPECT_TRUE(taskbar.BothShown());
+    dock.Shutdown();
     if (oleReady) OleUninitialize();
 }
