@@ -188,29 +188,56 @@ void TaskbarHider::StartWatchdogEarly() {
     if (hiding || watchdogProcess || cancelEvent || earlyWatchdog.valid()) return;
     const std::wstring path = WatchdogProgramPath(watchdogProgram);
     if (path.empty()) return;
+    auto cancel = std::make_shared<EarlyCancel>();
+    cancel->wake.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!cancel->wake) return;  // the first hide starts the watchdog itself
     try {
         std::promise<EarlyWatchdog> promise;
         earlyWatchdog = promise.get_future();
         // Detached with its own promise: the hide takes the result, and nothing
         // ever waits for the thread itself.
-        platform::StartDetachedThread([path, promise = std::move(promise)]() mutable {
+        platform::StartDetachedThread([path, cancel, promise = std::move(promise)]() mutable {
             EarlyWatchdog started;
             SaveSystemTaskbarState(started.state, started.stateSaved);
             started.cancelEvent = CreateCancelEvent();
             const platform::UniqueHandle armed = CreateOwnEvent(WatchdogArmedEventName(GetCurrentProcessId()));
             if (started.cancelEvent) started.process = LaunchWatchdog(path, started.state & 3);
+            {
+                std::lock_guard<std::mutex> lock(cancel->mutex);
+                if (cancel->cancelled && started.process) TerminateProcess(started.process.get(), 0);
+                if (!cancel->cancelled) cancel->process = started.process.get();
+            }
             // A copy of the program takes most of a second to come up, more on
             // a busy machine; hidden before it watches, a dock killed meanwhile
             // would leave the taskbar hidden until it does.
             if (started.process && armed) {
-                const HANDLE either[2] = {armed.get(), started.process.get()};
-                WaitForMultipleObjects(2, either, FALSE, kWatchdogArmWaitMs);
+                const HANDLE any[3] = {armed.get(), started.process.get(), cancel->wake.get()};
+                WaitForMultipleObjects(3, any, FALSE, kWatchdogArmWaitMs);
+            }
+            {
+                std::lock_guard<std::mutex> lock(cancel->mutex);
+                cancel->process = nullptr;
             }
             promise.set_value(std::move(started));
         });
+        earlyCancel = std::move(cancel);
     } catch (const std::system_error&) {
         earlyWatchdog = {};  // the first hide starts the watchdog itself
     }
+}
+
+void TaskbarHider::CancelEarlyWatchdog() {
+    if (!WatchdogStarting()) return;
+    {
+        std::lock_guard<std::mutex> lock(earlyCancel->mutex);
+        earlyCancel->cancelled = true;
+        // A watchdog ended by force restores nothing; one that is still to
+        // start is ended by the worker once it has it.
+        if (earlyCancel->process) TerminateProcess(earlyCancel->process, 0);
+    }
+    SetEvent(earlyCancel->wake.get());
+    earlyWatchdog = {};
+    earlyCancel.reset();
 }
 
 bool TaskbarHider::WatchdogStarting() const {
@@ -226,6 +253,7 @@ void TaskbarHider::TakeEarlyWatchdog(bool withState) {
         return;  // the worker never ran: the hide starts the watchdog itself
     }
     earlyWatchdog = {};
+    earlyCancel.reset();
     if (withState && started.stateSaved && !stateSaved) {
         savedState = started.state;
         stateSaved = true;
@@ -246,7 +274,10 @@ void TaskbarHider::RenewStaleWatchdog() {
 }
 
 void TaskbarHider::RestoreNow() {
-    // A watchdog started early is cancelled like any other.
+    // A watchdog started early is cancelled like any other; one still starting
+    // is not waited for (a close, a setting or --restore-taskbar would wait
+    // with it).
+    CancelEarlyWatchdog();
     TakeEarlyWatchdog(false);
     if (rehideHook) {
         UnhookWinEvent(rehideHook);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/InstanceNames.h"
@@ -88,7 +90,18 @@ private:
     // Waits for the early start and takes its watchdog (and, when hiding, the
     // state it read).
     void TakeEarlyWatchdog(bool withState);
+    // Ends an early start still under way without waiting for it: its watchdog,
+    // started or yet to start, is ended before it could restore anything.
+    void CancelEarlyWatchdog();
+    // What a restore and the worker of an early start share while it runs.
+    struct EarlyCancel {
+        std::mutex mutex;
+        bool cancelled = false;
+        HANDLE process = nullptr;     // the worker's watchdog, while it waits for it to watch
+        platform::UniqueHandle wake;  // set by a cancel: the worker waits no longer
+    };
     std::future<EarlyWatchdog> earlyWatchdog;
+    std::shared_ptr<EarlyCancel> earlyCancel;
     enum class Request : uint8_t { None, Hide, HideSkippingWatchdog, Restore };
     void Run(Request request);
     void HideNow(bool skipWatchdog);

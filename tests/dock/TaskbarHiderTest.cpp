@@ -257,12 +257,18 @@ TEST_F(HiderTest, AWatchdogStartedEarlyServesTheFirstHideAndEndsWithARestoreWith
     hider.Restore();
     EXPECT_EQ(appBar.writes.back(), 1u);
 
-    // The dock ends before its first hide.
+    // The dock ends (a close, the setting turned off, --restore-taskbar) before
+    // its first hide and before the watchdog watches: the restore does not wait
+    // for it (this one never watches), and ends it.
+    hider.watchdogProgram = BinDir() + L"\\tracked_window_gui.exe";
     hider.StartWatchdogEarly();
+    while (hider.WatchdogStarting() && CopiesOf(L"tracked_window_gui.exe") == 0) Sleep(10);
+    const ULONGLONG before = GetTickCount64();
     hider.Restore();
+    EXPECT_LT(GetTickCount64() - before, 5000u) << "the restore waited for the watchdog to watch";
     ULONGLONG end = GetTickCount64() + 5000;
-    while (CopiesOf(L"vantreel.exe") > 0 && GetTickCount64() < end) Sleep(50);
-    EXPECT_EQ(CopiesOf(L"vantreel.exe"), 0) << "a watchdog started early outlived the restore";
+    while (CopiesOf(L"tracked_window_gui.exe") > 0 && GetTickCount64() < end) Sleep(50);
+    EXPECT_EQ(CopiesOf(L"tracked_window_gui.exe"), 0) << "a watchdog started early outlived the restore";
 }
 
 TEST(WatchdogStart, AKillDuringTheStartLeavesNoCopyThatNeverRuns) {
