@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <system_error>
 #include <utility>
 
@@ -33,9 +34,17 @@ HWND StateTaskbar() {
 
 // Windows of other threads waiting to be disabled, and whether a worker takes
 // them: one at a time, so a hung shell holds one worker, never one a look.
+// Each window counts the times it was shown again: a disable asked for before
+// the last show is dropped, also one the worker has already taken.
 struct DisableQueue {
+    struct Disable {
+        HWND window = nullptr;
+        std::function<BOOL(HWND, BOOL)> enable;
+        uint64_t shows = 0;  // the window's count of shows when the disable was asked for
+    };
     std::mutex mutex;
-    std::deque<std::pair<HWND, std::function<BOOL(HWND, BOOL)>>> windows;
+    std::deque<Disable> windows;
+    std::unordered_map<HWND, uint64_t> shows;
     bool working = false;
 };
 
@@ -44,47 +53,75 @@ DisableQueue& Disables() {
     return *queue;
 }
 
+// The crash filter shows the windows too, maybe on a thread that holds the
+// queue's lock: it must not wait for that lock then.
+thread_local bool t_holdingDisableQueue = false;
+
+class DisableQueueLock {
+public:
+    explicit DisableQueueLock(DisableQueue& queue) : lock_(queue.mutex) { t_holdingDisableQueue = true; }
+    ~DisableQueueLock() { t_holdingDisableQueue = false; }
+    DisableQueueLock(const DisableQueueLock&) = delete;
+    DisableQueueLock& operator=(const DisableQueueLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
+
+// The next disable that no show has overtaken, or false when none is left
+// (the worker then ends).
+bool TakeNextDisable(DisableQueue& queue, DisableQueue::Disable& next) {
+    DisableQueueLock lock(queue);
+    while (!queue.windows.empty()) {
+        next = std::move(queue.windows.front());
+        queue.windows.pop_front();
+        if (queue.shows[next.window] == next.shows) return true;
+    }
+    queue.working = false;
+    return false;
+}
+
+bool ShownSince(DisableQueue& queue, const DisableQueue::Disable& disable) {
+    DisableQueueLock lock(queue);
+    return queue.shows[disable.window] != disable.shows;
+}
+
 void DisableOnWorker(HWND window, const std::function<BOOL(HWND, BOOL)>& enable) {
     DisableQueue& queue = Disables();
     {
-        std::lock_guard<std::mutex> lock(queue.mutex);
+        DisableQueueLock lock(queue);
         for (const auto& waiting : queue.windows) {
-            if (waiting.first == window) return;
+            if (waiting.window == window) return;
         }
-        queue.windows.emplace_back(window, enable);
+        queue.windows.push_back({window, enable, queue.shows[window]});
         if (std::exchange(queue.working, true)) return;
     }
     try {
         platform::StartDetachedThread([&queue] {
-            for (;;) {
-                std::pair<HWND, std::function<BOOL(HWND, BOOL)>> next;
-                {
-                    std::lock_guard<std::mutex> lock(queue.mutex);
-                    if (queue.windows.empty()) {
-                        queue.working = false;
-                        return;
-                    }
-                    next = std::move(queue.windows.front());
-                    queue.windows.pop_front();
-                }
-                if (IsWindow(next.first)) next.second(next.first, FALSE);
+            DisableQueue::Disable next;
+            while (TakeNextDisable(queue, next)) {
+                if (!IsWindow(next.window)) continue;
+                next.enable(next.window, FALSE);
+                // A show between the look above and the disable found nothing
+                // to cancel: its window is enabled again here.
+                if (ShownSince(queue, next)) next.enable(next.window, TRUE);
             }
         });
     } catch (const std::system_error&) {
         // No thread: the window stays enabled, hidden all the same.
-        std::lock_guard<std::mutex> lock(queue.mutex);
+        DisableQueueLock lock(queue);
         queue.windows.clear();
         queue.working = false;
     }
 }
 
-// A disable still waiting for the worker must not land after the window is
-// shown again. The crash filter shows the windows too, maybe while this
-// thread holds the lock: then it leaves the queue alone.
+// No disable asked for before now lands after the window is shown again.
 void CancelDisable(HWND window) {
+    if (t_holdingDisableQueue) return;
     DisableQueue& queue = Disables();
-    std::unique_lock<std::mutex> lock(queue.mutex, std::try_to_lock);
-    if (lock) std::erase_if(queue.windows, [window](const auto& waiting) { return waiting.first == window; });
+    DisableQueueLock lock(queue);
+    ++queue.shows[window];
+    std::erase_if(queue.windows, [window](const auto& waiting) { return waiting.window == window; });
 }
 
 void ShowOne(HWND window, bool show) {

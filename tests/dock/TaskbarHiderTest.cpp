@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -164,6 +165,38 @@ TEST_F(HiderTest, AWatchdogOfASlowShellIsRenewedOnceTheTaskbarsStateIsRead) {
     EXPECT_TRUE(StillRunning(hider.watchdogProcess.get()));
     EXPECT_EQ(WaitForSingleObject(stale, 5000), WAIT_OBJECT_0) << "the copy carrying 0 is gone";
     CloseHandle(stale);
+}
+
+// The taskbar is shown again while the worker has already taken its disable
+// from the queue: the window shown again ends up enabled.
+TEST(TaskbarDisable, AShowAfterTheWorkerTookTheDisableLeavesTheWindowEnabled) {
+    auto events = std::make_shared<std::array<platform::UniqueHandle, 4>>();  // taken, go, enabled again, done
+    for (auto& event : *events) event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const AppBarCalls saved = SystemAppBarCalls();
+    SystemAppBarCalls().enableWindow = [events](HWND window, BOOL enable) {
+        if (!enable) SignalObjectAndWait((*events)[0].get(), (*events)[1].get(), 10000, FALSE);
+        const BOOL result = EnableWindow(window, enable);
+        if (enable) SetEvent((*events)[2].get());
+        return result;
+    };
+    std::atomic<HWND> primary{nullptr};
+    std::thread shell([&] {  // the shell's windows answer from their own thread
+        StandInTaskbar taskbar;
+        primary = taskbar.primary;
+        for (HANDLE done = (*events)[3].get();
+             MsgWaitForMultipleObjects(1, &done, FALSE, 20000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1;)
+            for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
+    });
+    while (!primary) Sleep(1);
+    HideTaskbarWindow(primary);
+    ASSERT_EQ(WaitForSingleObject((*events)[0].get(), 10000), WAIT_OBJECT_0);
+    ShowSystemTaskbars(true);
+    SetEvent((*events)[1].get());
+    EXPECT_EQ(WaitForSingleObject((*events)[2].get(), 10000), WAIT_OBJECT_0) << "never enabled again";
+    EXPECT_TRUE(IsWindowEnabled(primary));
+    SetEvent((*events)[3].get());
+    shell.join();
+    SystemAppBarCalls() = saved;
 }
 
 TEST(WatchdogCommandLine, CarriesTheSavedStateAndTheCancelEvent) {
