@@ -91,10 +91,16 @@ void SettingsWindow::Commit(const Callbacks::Edit& edit) {
     };
     DockConfig asked = Config();
     change(asked);
-    proposed = &asked;
-    proposedTrayAppsHidden = TrayAppsHidden();
-    if (callbacks.onChangeConfig) callbacks.onChangeConfig(change);
-    proposed = nullptr;
+    {
+        // The pointer goes with the change it points to, also when the owner throws.
+        struct ProposalEnd {
+            const DockConfig*& pointer;
+            ~ProposalEnd() { pointer = nullptr; }
+        } const proposalEnd{proposed};
+        proposed = &asked;
+        proposedTrayAppsHidden = TrayAppsHidden();
+        if (callbacks.onChangeConfig) callbacks.onChangeConfig(change);
+    }
     // The frame's colours follow the theme; setting them again costs a round trip.
     if (dwmTheme != config->theme) ApplyDwmLook();
 }
