@@ -86,12 +86,14 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
     StartIconLoader();
     SetWallpaperLuminance(cachedLuma);
     LogStartStep(L"icon loader started");
-    // A failure here only leaves the buffer to the first frame.
-    composition.PrepareWindow(visualWindow);
-    LogStartStep(L"window buffer prepared");
 
     if (!WaitForDevice(deviceStart, startedAt)) return false;
     LogStartStep(L"Direct2D device made");
+    // Not beside the device's making: a start presenting its window buffer
+    // while the worker made the device stalled there for good, one in some
+    // hundred. A failure here only leaves the buffer to the first frame.
+    composition.PrepareWindow(visualWindow);
+    LogStartStep(L"window buffer prepared");
     if (!composition.Initialize(visualWindow, graphics)) return false;
     StartupLog::Mark(L"d3d/dcomp ready");
     StartupLog::Mark(L"icon loader + luma cache");

@@ -90,7 +90,8 @@ bool CompositionHost::PrepareWindow(HWND hwnd) {
         MakeMainTarget(hwnd);
         // Fresh memory is slow to touch on some machines, and the window's
         // own surface is made at its first present: both are done here,
-        // beside the device, instead of on the way to the first frame.
+        // before the first frame is composed. Not while another thread makes
+        // the device: a present beside that stalled for good now and then.
         return mainTarget.PrepareBuffer();
     } catch (...) {
         platform::LogCaughtException(L"CompositionHost::PrepareWindow");

@@ -26,8 +26,9 @@ public:
     // Keeps a compositor the owner made already, and the window's target and
     // root that PrepareWindow made; makes them otherwise.
     bool Initialize(HWND hwnd, GraphicsDevice& graphics);
-    // The part of Initialize that needs no device, run while the device is
-    // made: the window's target and root, and the target's buffer. False when
+    // The part of Initialize that needs no device, run once it is made (never
+    // while another thread makes it): the window's target and root, and the
+    // target's buffer, presented once. False when
     // the buffer could not be made or handed over; the target is kept.
     bool PrepareWindow(HWND hwnd);
     void SetRenderingDevice(GraphicsDevice& graphics);
