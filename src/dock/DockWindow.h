@@ -168,6 +168,8 @@ private:
     // thread meanwhile and taking a close; false when the start is to end.
     bool WaitForDevice(GraphicsDeviceStart& deviceStart, ULONGLONG startedAt);
     void TakeCloseDuringStart();
+    // A close was taken or waits in the queue.
+    bool CloseAsked() const;
     void PrepareGlassBackdrop();
     void StartIconLoader();
     bool BuildGlassAndLayers();
@@ -333,6 +335,10 @@ private:
     // finds a dock without its glass and visuals: only the request to leave
     // the taskbar alone is answered then.
     bool waitingForDevice = false;
+    // A close was taken: the start's posted and timed rest (the bar, the window
+    // list, the taskbar's hide) no longer runs; the loop ends once the queue
+    // is empty.
+    bool closing = false;
     int32_t taskbarWaitCount = 0;
     bool startupIconsPending = false;
     RunOnlyTaskbarSetting keepTaskbarRun;

@@ -46,6 +46,9 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     }
     if (waitingForDevice) return DefWindowProcW(inputWindow, message, wParam, lParam);
+    // The rest of the start and the workers' answers would start the bar and
+    // its workers, or repaint, for a program about to end.
+    if (message >= WM_APP && message <= 0xBFFF && CloseAsked()) return 0;
     switch (message) {
         case WM_CLOSE: {
             HWND active = GetActiveWindow();
@@ -53,6 +56,7 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
             if (active) GetWindowThreadProcessId(active, &pid);
             LogMessage(L"exit: WM_CLOSE on input window (active=%p pid=%lu)", static_cast<void*>(active),
                        static_cast<unsigned long>(pid));
+            closing = true;
             PostQuitMessage(0);
             return 0;
         }
@@ -164,7 +168,18 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(inputWindow, message, wParam, lParam);
 }
 
+bool DockWindow::CloseAsked() const {
+    // A close still in the queue counts: what was posted before it would
+    // otherwise start the bar and its workers for a program about to end.
+    MSG msg;
+    return closing || (inputWindow && PeekMessageW(&msg, inputWindow, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
+}
+
 void DockWindow::HandleTimer(UINT_PTR id) {
+    if (closing) {
+        KillTimer(inputWindow, id);
+        return;
+    }
     switch (id) {
         case kRefreshTimer:
             KillTimer(inputWindow, id);

@@ -353,6 +353,10 @@ void DockWindow::ShowFirstFrame() {
 }
 
 void DockWindow::StartAfterFirstFrame(float cachedLuma) {
+    if (CloseAsked()) {
+        LogMessage(L"Start-up: a close is waiting; the rest of the start is left out");
+        return;
+    }
     // Nothing up to the first frame draws with the device, and its first
     // drawing is slow: a worker draws first, and what needs the device before
     // it is done (the top bar's content) is painted when it says so. Started

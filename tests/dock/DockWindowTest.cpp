@@ -380,3 +380,22 @@ TEST(DockStartup, ATaskbarSettingTurnedOffBeforeTheFirstHideIsObeyed) {
     dock.Shutdown();
     if (oleReady) OleUninitialize();
 }
+
+// A close taken before the start's posted rest has run ends the program
+// without it: no top bar made, no window list read, for a dock about to go.
+TEST(DockStartup, ACloseBeforeTheRestOfTheStartEndsWithoutIt) {
+    const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
+    TempDir dir;
+    DockConfig config;
+    config.hideTaskbar = false;
+    ASSERT_TRUE(config.showTopBar && SaveConfig(dir.File(L"vantreel.json"), config));
+    DockWindow dock;
+    dock.configPathSource = [&] { return dir.File(L"vantreel.json"); };
+    ASSERT_TRUE(dock.Initialize(GetModuleHandleW(nullptr), false));
+    PostMessageW(dock.InputWindow(), WM_CLOSE, 0, 0);
+    FramePacer pacer;
+    EXPECT_EQ(RunMainLoop(dock, pacer), LoopEnd::Quit);
+    EXPECT_EQ(dock.TopBar().Window(), nullptr);
+    dock.Shutdown();
+    if (oleReady) OleUninitialize();
+}
