@@ -46,9 +46,11 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     }
     if (waitingForDevice) return DefWindowProcW(inputWindow, message, wParam, lParam);
-    // The rest of the start and the workers' answers would start the bar and
-    // its workers, or repaint, for a program about to end.
-    if (message >= WM_APP && message <= 0xBFFF && CloseAsked()) return 0;
+    // The rest of the start would start the bar and its workers, or repaint
+    // it, for a program about to end.
+    const bool restOfStart = message == WM_DOCK_CREATE_TOP_BAR || message == WM_DOCK_SCAN_WINDOWS ||
+                             message == WM_DOCK_WALLPAPER_LUMA || message == WM_DOCK_DEVICE_READY;
+    if (restOfStart && CloseAsked()) return 0;
     switch (message) {
         case WM_CLOSE: {
             HWND active = GetActiveWindow();
