@@ -124,7 +124,11 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
         EmptyIconKeys();
     }
     if (changes.glass || changes.iconStyle || changes.transparency) allApps.ApplyTheme(config, scale);
-    if (changes.glass || changes.topBar) topBar.Apply(monitor, config, scale);
+    if (changes.glass || changes.topBar) {
+        topBar.Apply(monitor, config, scale);
+    } else if (changes.topBarState) {
+        topBar.FollowConfig();
+    }
     if (changes.taskbar) {
         keepTaskbarRun.End();
         if (config.hideTaskbar) {
