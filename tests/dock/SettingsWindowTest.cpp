@@ -576,6 +576,28 @@ TEST_F(DockWithSettings, ChangesMadeElsewhereWhileOpenAreNotUndoneByTheNextSlide
     EXPECT_EQ(settings.Window(), nullptr) << "the dock's shutdown closes the window";
 }
 
+TEST_F(DockWithSettings, AChangeMadeWhileAnotherProgramHoldsTheFileReachesItWhenLetGo) {
+    SendMessageW(dock_.InputWindow(), WM_HOTKEY, 2, 0);  // Ctrl+Alt+comma
+    SettingsWindow& settings = dock_.Settings();
+    ASSERT_NE(settings.Window(), nullptr);
+    UpdateWindow(settings.Window());
+    HANDLE hold = HoldFile();
+    Click(settings, 500, 188);  // 启用鼠标鱼眼放大
+    ExpectColour(settings, 204, 512, 230, 56, 54, "the refused save's mark");
+    CloseHandle(hold);
+    for (ULONGLONG end = GetTickCount64() + 10000; LoadConfig(configPath_).magnifyEnabled && GetTickCount64() < end;)
+        Pump(), Sleep(20);
+    EXPECT_FALSE(LoadConfig(configPath_).magnifyEnabled) << "tried again";
+    UpdateWindow(settings.Window());
+    EXPECT_FALSE(Near(ScreenPixel(settings, 204, 512), 230, 56, 54)) << "the mark goes with the save";
+
+    hold = HoldFile();
+    Click(settings, 500, 188);
+    CloseHandle(hold);
+    dock_.Shutdown();
+    EXPECT_TRUE(LoadConfig(configPath_).magnifyEnabled) << "tried once more at the close";
+}
+
 TEST_F(DockStartedWhileTheFileIsHeld, TheFilesClearedMarkOutlivesTheBarsNextPoll) {
     ASSERT_EQ(dock_.Config().clearedNotifWatermark, 0u) << "the defaults stood in";
     ASSERT_NE(dock_.TopBar().Window(), nullptr);
