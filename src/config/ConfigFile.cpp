@@ -244,6 +244,9 @@ bool KeepConfigBackup(const std::wstring& path, std::wstring& copy, const SYSTEM
         kept = CopyFileW(path.c_str(), copy.c_str(), TRUE);
         error = kept ? 0 : GetLastError();
         if (kept || error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        // The name was free: what a copy that failed part-way (a full disk)
+        // left there is no copy, and would count as the newest one.
+        DeleteFileW(copy.c_str());
         // A file we may not read may still be ours to rename.
         kept = MoveFileExW(path.c_str(), copy.c_str(), 0);
         break;

@@ -27,7 +27,7 @@ DockConfig ConfigStore::Load(const std::wstring& path) {
     // Until it is kept, a file the run could not use must not be replaced.
     keepFirst_ = unread_ || !load.copy.kept;
     if (load.broken) {
-        Tell(L"设置文件无法读取，已改用默认设置；", load.copy.path, load.copy.kept);
+        Tell(L"设置无法读取，已用默认值；", load.copy.path, load.copy.kept);
     } else if (load.cut) {
         Tell(L"列表过长，已截短以便保存；", load.copy.path, load.copy.kept);
     }
@@ -67,7 +67,7 @@ std::optional<DockConfig> ConfigStore::TakeFileChanges(const DockConfig& live) {
         // A broken file is replaced by this save with the run's settings, as
         // at a start that read it, once it is kept.
         keepFirst_ = !copy.kept;
-        if (another) Tell(L"设置文件被其他程序改写后无法读取，已按本次设置保存；", copy.path, copy.kept);
+        if (another) Tell(L"设置被其他程序写坏，已覆盖；", copy.path, copy.kept);
         return std::nullopt;
     }
     // The file's own entries give way to a cut, not the run's: those are
@@ -79,9 +79,7 @@ std::optional<DockConfig> ConfigStore::TakeFileChanges(const DockConfig& live) {
     known_ = std::move(file);
     if (another) {
         LogMessage(L"Config written by another program since this run's last save; this run's changes go on top of it");
-        Tell(cut ? L"设置文件已被其他程序修改，已合并本次更改，列表过长已截短；"
-                 : L"设置文件已被其他程序修改，已合并本次更改；",
-             copy.path, copy.kept);
+        Tell(cut ? L"设置已被其他程序修改并合并，列表已截短；" : L"设置已被其他程序修改并合并；", copy.path, copy.kept);
     } else {
         LogMessage(L"Config read before the first save; this run's changes go on top of it");
         if (cut) Tell(L"列表过长，已截短以便保存；", copy.path, copy.kept);

@@ -242,7 +242,7 @@ TEST_F(ConfigFileTest, AnotherProgramsFileIsMergedWithTheRunsChangeAndKept) {
     EXPECT_EQ(ReadBytes(path_), DockConfig::ToJson(other));
     const std::wstring copy = ConfigCopies(path_).at(0);
     EXPECT_EQ(ReadBytes(copy), outside);
-    EXPECT_EQ(store.TakeNotice(), L"设置文件已被其他程序修改，已合并本次更改；原文件保留为 " + copy.substr(copy.rfind(L'\\') + 1));
+    EXPECT_EQ(store.TakeNotice(), L"设置已被其他程序修改并合并；原文件保留为 " + copy.substr(copy.rfind(L'\\') + 1));
     // A file broken meanwhile is kept before the run's settings replace it.
     ASSERT_TRUE(WriteBytes(path_, "{\"theme\": 1,"));
     EXPECT_FALSE(store.TakeFileChanges(*file).has_value());
@@ -256,12 +256,12 @@ TEST_F(ConfigFileTest, ABrokenFileIsToldOfAndNotReplacedUntilItIsKept) {
     ConfigStore store;
     store.Load(path_);
     const std::wstring copy = ConfigCopies(path_).at(0);
-    EXPECT_EQ(store.TakeNotice(), L"设置文件无法读取，已改用默认设置；原文件保留为 " + copy.substr(copy.rfind(L'\\') + 1));
+    EXPECT_EQ(store.TakeNotice(), L"设置无法读取，已用默认值；原文件保留为 " + copy.substr(copy.rfind(L'\\') + 1));
 
     const std::wstring unkeepable = folder_.File(std::wstring(236, L'c') + L".json");
     ASSERT_TRUE(WriteBytes(unkeepable, "{broken"));
     DockConfig live = store.Load(unkeepable);
-    EXPECT_EQ(store.TakeNotice(), L"设置文件无法读取，已改用默认设置；原文件未能另存，暂不覆盖");
+    EXPECT_EQ(store.TakeNotice(), L"设置无法读取，已用默认值；原文件未能另存，暂不覆盖");
     std::vector<UINT> delays;
     for (int i = 0; i < 8; ++i) delays.push_back(store.Save(live) ? 0 : store.RetryDelayMs());
     EXPECT_EQ(delays, (std::vector<UINT>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
