@@ -64,6 +64,26 @@ void RemoveOldCopies(const std::wstring& path, const std::wstring& made) {
     }
 }
 
+// The highest number a dated copy of that stamp carries (the first has 1); 0
+// when there is none.
+unsigned HighestCopyNumber(const std::wstring& path, const std::wstring& stamp) {
+    unsigned highest = 0;
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = FindFirstFileW((path + L".bak-" + stamp + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    const size_t slash = path.find_last_of(L"\\/");
+    const size_t prefix = path.size() - (slash == std::wstring::npos ? 0 : slash + 1) + 5;
+    do {
+        const std::wstring_view name = found.cFileName;
+        std::wstring own;
+        unsigned number = 0;
+        if (name.size() > prefix && ParseCopyName(name.substr(prefix), own, number) && own == stamp)
+            highest = std::max(highest, number);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return highest;
+}
+
 size_t WrittenBytes(const std::wstring& entry) { return JsonEscapeToUtf8(entry).size() + 8; }
 size_t WrittenBytes(const PinnedApp& entry) {
     return JsonEscapeToUtf8(entry.name).size() + JsonEscapeToUtf8(entry.path).size() +
@@ -114,10 +134,10 @@ size_t LevelFor(std::vector<size_t> totals, size_t excess) {
 // a short one keeps what it has; the dock's own pins go only when the hidden
 // lists together cannot make up the excess. The file as it was is kept as a
 // dated copy first. True when anything was cut.
-bool CutToWritableSize(const std::wstring& path, DockConfig& config, std::wstring& copy) {
+bool CutToWritableSize(const std::wstring& path, DockConfig& config, ConfigCopy& copy) {
     size_t size = DockConfig::ToJson(config).size();
     if (size <= kMaxConfigFileBytes) return false;
-    KeepConfigBackup(path, copy);
+    KeepConfigCopy(path, copy);
     const size_t before[] = {config.pinned.size(), config.hiddenApps.size(), config.hiddenTrayApps.size()};
     // The entry sizes are the writer's to within a byte; a second round takes
     // up what they missed.
@@ -210,16 +230,23 @@ bool KeepConfigBackup(const std::wstring& path, std::wstring& copy, const SYSTEM
     }
     SYSTEMTIME now = at ? *at : SYSTEMTIME{};
     if (!at) GetLocalTime(&now);
-    const std::wstring base = path + L".bak-" + Stamp(now);
+    const std::wstring stamp = Stamp(now);
+    const std::wstring base = path + L".bak-" + stamp;
+    // A free number below the highest of the second would sort as older than
+    // the copies kept, and the next copy would remove it.
+    const unsigned first = HighestCopyNumber(path, stamp) + 1;
     // Neither the copy nor the move ever replaces a name that is taken: that
     // file may be the only one left of an earlier configuration.
     bool kept = false;
     DWORD error = 0;
-    for (unsigned number = 1; number < 100 && !kept; ++number) {
+    for (unsigned number = first; number < first + 100 && !kept; ++number) {
         copy = number == 1 ? base : base + L"-" + std::to_wstring(number);
         kept = CopyFileW(path.c_str(), copy.c_str(), TRUE);
         error = kept ? 0 : GetLastError();
         if (kept || error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        // The name was free: what a copy that failed part-way (a full disk)
+        // left there is no copy, and would count as the newest one.
+        DeleteFileW(copy.c_str());
         // A file we may not read may still be ours to rename.
         kept = MoveFileExW(path.c_str(), copy.c_str(), 0);
         break;
@@ -234,21 +261,30 @@ bool KeepConfigBackup(const std::wstring& path, std::wstring& copy, const SYSTEM
     return true;
 }
 
+void KeepConfigCopy(const std::wstring& path, ConfigCopy& copy) {
+    if (!copy.path.empty()) return;
+    copy.kept = KeepConfigBackup(path, copy.path);
+}
+
 ConfigLoad LoadConfigFile(const std::wstring& path) {
     std::string text;
     DWORD error = 0;
+    ConfigLoad load;
+    // Asked before the read: a write between the two then shows as a change.
+    load.stamp = platform::ReadFileStamp(path);
     ConfigRead read = ReadConfigText(path, text, error);
     // Another program (a backup, a scanner, an editor saving) may hold the
     // file for a moment; the defaults would stand in for a whole run.
     for (int attempt = 1; read == ConfigRead::Unreadable && attempt < kReadAttempts; ++attempt) {
         Sleep(kReadRetryMs);
+        load.stamp = platform::ReadFileStamp(path);
         read = ReadConfigText(path, text, error);
     }
-    ConfigLoad load;
     switch (read) {
         case ConfigRead::Missing:
             load.config = DockConfig::MakeDefault();
             SaveConfig(path, load.config);
+            load.stamp = platform::ReadFileStamp(path);
             load.fromFile = true;
             return load;
         case ConfigRead::Unreadable:
@@ -264,10 +300,11 @@ ConfigLoad LoadConfigFile(const std::wstring& path) {
         return load;
     }
     load.config = DockConfig::MakeDefault();
+    load.broken = true;
     return load;
 }
 
-bool ParseConfigFile(const std::wstring& path, const std::string& text, DockConfig& out, std::wstring& copy) {
+bool ParseConfigFile(const std::wstring& path, const std::string& text, DockConfig& out, ConfigCopy& copy) {
     size_t fault = 0;
     if (DockConfig::FromJson(text, out, &fault)) return true;
     if (text.empty()) {
@@ -280,7 +317,7 @@ bool ParseConfigFile(const std::wstring& path, const std::string& text, DockConf
         LogMessage(L"Config parse failed, falling back to defaults: %s, line %llu, column %llu", path.c_str(),
                    static_cast<unsigned long long>(line + 1), static_cast<unsigned long long>(column + 1));
     }
-    KeepConfigBackup(path, copy);
+    KeepConfigCopy(path, copy);
     return false;
 }
 

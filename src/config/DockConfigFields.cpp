@@ -24,12 +24,13 @@ const std::array<DockConfigField, kRows> kFields = {{
     {"useMacIcons", K::Bool, &C::useMacIcons, kShowsIconStyle},
     {"showTopBar", K::Bool, &C::showTopBar, kShowsTopBar},
     {"topBarReserveSpace", K::Bool, &C::topBarReserveSpace, kShowsTopBar},
-    // The bar collapses its tray itself; the setting only remembers it.
-    {"topBarTrayCollapsed", K::Bool, &C::topBarTrayCollapsed},
+    // The bar collapses its tray itself, and follows the setting when it changes under it.
+    {"topBarTrayCollapsed", K::Bool, &C::topBarTrayCollapsed, kShowsTopBarState},
     {"topBarOriginalTrayIcons", K::Bool, &C::topBarOriginalTrayIcons, kShowsTopBar},
     {"showLunarCalendar", K::Bool, &C::showLunarCalendar, kShowsTopBar},
     {"doNotDisturb", K::Bool, &C::doNotDisturb, kShowsTopBar},
-    {"clearedNotifWatermark", K::Watermark, &C::clearedNotifWatermark},
+    // The bar's notification store follows it.
+    {"clearedNotifWatermark", K::Watermark, &C::clearedNotifWatermark, kShowsTopBarState},
     {"bottomMargin", K::Int, &C::bottomMargin, kShowsNoWindow, 0, 48},
     // Written before the tile list, although they follow it in the structure.
     {"ccShowBrightness", K::Bool, &C::ccShowBrightness, kShowsTopBar},

@@ -31,6 +31,8 @@ enum FieldShows : uint8_t {
     kShowsLauncherTransparency = 4,
     kShowsTopBar = 8,
     kShowsTaskbar = 16,
+    // What the bar keeps beside the configuration and follows when it changes.
+    kShowsTopBarState = 32,
 };
 
 using FieldMember = std::variant<bool DockConfig::*, float DockConfig::*, int32_t DockConfig::*, uint64_t DockConfig::*,

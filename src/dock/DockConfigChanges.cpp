@@ -13,5 +13,6 @@ DockConfigChanges CompareDockConfigs(const DockConfig& live, const DockConfig& i
     changes.transparency = (shows & kShowsLauncherTransparency) != 0;
     changes.topBar = (shows & kShowsTopBar) != 0;
     changes.taskbar = (shows & kShowsTaskbar) != 0;
+    changes.topBarState = (shows & kShowsTopBarState) != 0;
     return changes;
 }

@@ -8,7 +8,8 @@ struct DockConfigChanges {
     bool glass = false;         // theme or glass opacity
     bool iconStyle = false;     // mac or system icons
     bool transparency = false;  // the launcher's transparency
-    bool topBar = false;        // anything the top bar shows (its tray collapse is its own)
+    bool topBar = false;        // anything the top bar shows
+    bool topBarState = false;   // what the bar keeps beside the configuration: tray collapse, cleared mark
     bool taskbar = false;       // hide the system taskbar
 };
 

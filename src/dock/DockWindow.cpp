@@ -124,7 +124,11 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
         EmptyIconKeys();
     }
     if (changes.glass || changes.iconStyle || changes.transparency) allApps.ApplyTheme(config, scale);
-    if (changes.glass || changes.topBar) topBar.Apply(monitor, config, scale);
+    if (changes.glass || changes.topBar) {
+        topBar.Apply(monitor, config, scale);
+    } else if (changes.topBarState) {
+        topBar.FollowConfig();
+    }
     if (changes.taskbar) {
         keepTaskbarRun.End();
         if (config.hideTaskbar) {
@@ -180,9 +184,11 @@ void DockWindow::UnhideInstalledApp(const InstalledApp& app) {
 }
 
 bool DockWindow::SaveToFile() {
-    if (std::optional<DockConfig> file = configStore.TakeUnreadFile(keepTaskbarRun.ForFile(config))) {
-        // The start could not read the file: the user's settings in it come
-        // back, with this run's changes on top, before anything is saved.
+    if (std::optional<DockConfig> file = configStore.TakeFileChanges(keepTaskbarRun.ForFile(config))) {
+        // The file is not the one this run last read or wrote (the start could
+        // not read it, or another program wrote it since): the user's settings
+        // in it come back, with this run's changes on top, before anything is
+        // saved.
         if (keepTaskbarRun.active) {
             keepTaskbarRun.fileValue = file->hideTaskbar;
             file->hideTaskbar = false;
@@ -190,19 +196,35 @@ bool DockWindow::SaveToFile() {
         model.LoadFromConfig(*file);
         ApplyConfig(*file);  // saves
         RefreshWindowList();
-        // A window already open says now what the read made of the file; a
-        // closed one says it when it opens.
-        if (settings.Window()) {
-            if (std::wstring notice = configStore.TakeNotice(); !notice.empty())
-                settings.ShowSaveNotice(std::move(notice));
-        }
-        return true;
+        return configStore.RetryDelayMs() == 0;
     }
-    bool saved = configStore.Save(keepTaskbarRun.ForFile(config));
+    const bool saved = configStore.Save(keepTaskbarRun.ForFile(config));
     // Every change of the live configuration ends here; an open settings window shows it.
     settings.OwnerConfigChanged();
-    settings.ShowSaveResult(saved);
+    settings.ShowSaveResult(saved, configStore.Refusal());
+    // A window already open says now what became of the file; a closed one
+    // says it when it opens.
+    if (settings.Window()) {
+        if (std::wstring notice = configStore.TakeNotice(); !notice.empty()) settings.ShowSaveNotice(std::move(notice));
+    }
+    // Another program may hold the file for a while: the change must still
+    // reach it, so the save is tried again until it goes through.
+    if (inputWindow && !shutDown) {
+        if (saved) {
+            KillTimer(inputWindow, kConfigSaveTimer);
+        } else {
+            SetTimer(inputWindow, kConfigSaveTimer, configStore.RetryDelayMs(), nullptr);
+        }
+    }
     return saved;
+}
+
+void DockWindow::SaveRefusedChangesOnClose() {
+    if (configStore.RetryDelayMs() == 0) return;
+    LogMessage(L"Config save tried once more at the close");
+    DockConfig forFile = keepTaskbarRun.ForFile(config);
+    if (std::optional<DockConfig> file = configStore.TakeFileChanges(forFile)) forFile = std::move(*file);
+    configStore.Save(forFile);
 }
 
 void DockWindow::OpenSettings() {
@@ -260,6 +282,7 @@ void DockWindow::LeaveTaskbarForThisRun() {
 void DockWindow::Shutdown() {
     if (shutDown) return;
     shutDown = true;
+    SaveRefusedChangesOnClose();
     // A close during the start may come while the device's first drawing runs
     // on its worker; the process must not end with that worker inside Direct2D.
     if (composition.graphicsDevice) composition.graphicsDevice.StopWarmUp();
@@ -271,6 +294,7 @@ void DockWindow::Shutdown() {
     settings.Close();
     if (inputWindow) {
         for (UINT_PTR id = 1; id <= 9; ++id) KillTimer(inputWindow, id);
+        KillTimer(inputWindow, kConfigSaveTimer);
         for (int id = 1; id <= 3; ++id) UnregisterHotKey(inputWindow, id);
         RevokeDragDrop(inputWindow);
     }

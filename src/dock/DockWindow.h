@@ -65,6 +65,7 @@ public:
         kTaskbarHideTimer = 9,
         kTestAllAppsTimer = 10,
         kLabelWarmTimer = 11,
+        kConfigSaveTimer = 12,
     };
     // The first hide of the taskbar follows the first frame, the top bar and the
     // window list (timers come after posted messages); while the watchdog is
@@ -254,6 +255,8 @@ private:
     void RegisterHotkeysAndTimers();
     // Saves the live configuration, keeping run-only choices out of the file.
     bool SaveToFile();
+    // The last try of a save that was refused and not yet tried again.
+    void SaveRefusedChangesOnClose();
 
     // ---- members, in the order they are built ----
     HINSTANCE instance = nullptr;

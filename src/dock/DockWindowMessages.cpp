@@ -191,6 +191,10 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             KillTimer(inputWindow, id);
             IdleTrim();
             break;
+        case kConfigSaveTimer:
+            KillTimer(inputWindow, id);
+            SaveToFile();
+            break;
         case kLabelWarmTimer:
             // One label per tick keeps the thread free for the pointer; none
             // while the device's first drawing is under way elsewhere or the

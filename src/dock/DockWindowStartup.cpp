@@ -274,20 +274,16 @@ TopBarWindow::Callbacks DockWindow::MakeTopBarCallbacks() {
     };
     barCallbacks.onPopupClosed = [this] { ArmIdleTrimTimer(); };
     barCallbacks.onTrayCollapsedChanged = [this](bool collapsed) {
-        config.topBarTrayCollapsed = collapsed;
-        SaveToFile();
+        ChangeConfig([collapsed](DockConfig& c) { c.topBarTrayCollapsed = collapsed; });
     };
     barCallbacks.onHiddenTrayAppsChanged = [this](const std::vector<std::wstring>& keys) {
-        config.hiddenTrayApps = keys;
-        SaveToFile();
+        ChangeConfig([&keys](DockConfig& c) { c.hiddenTrayApps = keys; });
     };
     barCallbacks.onDoNotDisturbChanged = [this](bool on) {
-        config.doNotDisturb = on;
-        SaveToFile();
+        ChangeConfig([on](DockConfig& c) { c.doNotDisturb = on; });
     };
     barCallbacks.onNotificationsCleared = [this](uint64_t watermark) {
-        config.clearedNotifWatermark = watermark;
-        SaveToFile();
+        ChangeConfig([watermark](DockConfig& c) { c.clearedNotifWatermark = watermark; });
     };
     return barCallbacks;
 }

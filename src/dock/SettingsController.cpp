@@ -53,9 +53,11 @@ void SettingsWindow::FollowSystemTheme() {
     Invalidate();
 }
 
-void SettingsWindow::ShowSaveResult(bool saved) {
-    if (saveFailed == !saved) return;
+void SettingsWindow::ShowSaveResult(bool saved, const std::wstring& refusal) {
+    const std::wstring& why = saved ? std::wstring() : refusal;
+    if (saveFailed == !saved && saveRefusal == why) return;
     saveFailed = !saved;
+    saveRefusal = why;
     Invalidate();
 }
 

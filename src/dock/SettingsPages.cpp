@@ -301,8 +301,9 @@ void SettingsWindow::DrawFooter() {
             ComPtr<ID2D1SolidColorBrush> alert;
             kit->target->CreateSolidColorBrush(D2D1::ColorF(0.90f, 0.22f, 0.21f, 1.0f), &alert);
             Fill(Rect(200, H - 32, 208, H - 24), 4.0f, alert.Get());
-            Text(L"设置未能保存，更改仅在本次运行中有效", kit->caption.Get(), Rect(214, H - 56, W - 228, H),
-                 alert.Get());
+            DrawFooterNotice(kit->target, kit->dwrite, kit->caption.Get(),
+                             saveRefusal.empty() ? L"设置未能保存，更改仅在本次运行中有效" : saveRefusal,
+                             Rect(214, H - 56, W - 228, H), alert.Get());
         } else if (!saveNotice.empty()) {
             DrawFooterNotice(kit->target, kit->dwrite, kit->caption.Get(), saveNotice, Rect(200, H - 56, W - 228, H),
                              kit->secondary.Get());

@@ -116,6 +116,7 @@ SettingsWindow::PageState SettingsWindow::CurrentPageState(UINT width, UINT heig
     state.hoverId = shown ? hoverId : 0;
     state.hoverIndex = shown ? hoverIndex : 0;
     state.saveFailed = saveFailed;
+    state.saveRefusal = saveRefusal;
     state.saveNotice = saveNotice;
     state.dark = IsDarkGlass(config->theme);
     state.width = width;

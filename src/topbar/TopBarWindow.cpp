@@ -211,6 +211,16 @@ void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration
     center.UpdateConfig(*config, scale);
 }
 
+void TopBarWindow::FollowConfig() {
+    if (shutDown) return;
+    store.SetClearedWatermark(config->clearedNotifWatermark);
+    if (trayCollapsed == config->topBarTrayCollapsed) return;
+    trayCollapsed = config->topBarTrayCollapsed;
+    if (!window) return;
+    Layout();
+    Redraw();
+}
+
 void TopBarWindow::PrepareBackdrop(HMONITOR monitorHandle, float scaleFactor) {
     if (!host) return;
     MONITORINFO info = {};

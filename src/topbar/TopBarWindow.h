@@ -131,6 +131,10 @@ public:
     // read after its end); the bar changes it only through its callbacks.
     void Apply(HMONITOR monitor, const DockConfig& config, float scale);
     void Apply(HMONITOR, DockConfig&&, float) = delete;
+    // The configuration changed under what the bar keeps beside it (a file
+    // read late or merged, the defaults restored): the tray collapse and the
+    // notification store's cleared mark follow it, never the other way round.
+    void FollowConfig();
     // Filters the wallpaper band the bar's glass will show on a worker, so that
     // the bar's first frame does not filter it on the UI thread.
     void PrepareBackdrop(HMONITOR monitor, float scale);

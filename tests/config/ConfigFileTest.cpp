@@ -194,7 +194,7 @@ TEST_F(ConfigFileTest, AFileLockedAtStartKeepsTheUsersKeysThroughTheFirstSave) {
     CloseHandle(lock);
     EXPECT_EQ(TimesLogged("Config open failed (error 32), using defaults"), failed + 1);
     live.hideTaskbar = !live.hideTaskbar;
-    const std::optional<DockConfig> file = store.TakeUnreadFile(live);
+    const std::optional<DockConfig> file = store.TakeFileChanges(live);
     ASSERT_TRUE(file.has_value());
     ASSERT_TRUE(store.Save(*file));
     user.hideTaskbar = live.hideTaskbar;
@@ -204,25 +204,68 @@ TEST_F(ConfigFileTest, AFileLockedAtStartKeepsTheUsersKeysThroughTheFirstSave) {
     lock = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ConfigStore locked;
     live = locked.Load(path_);
-    EXPECT_FALSE(locked.TakeUnreadFile(live).has_value());
+    EXPECT_FALSE(locked.TakeFileChanges(live).has_value());
     EXPECT_TRUE(locked.Save(live));
     CloseHandle(lock);
     EXPECT_EQ(NewestCopy(path_), DockConfig::ToJson(user));
 }
 
-TEST_F(ConfigFileTest, AFileReadOnlyAtTheFirstSaveIsCutLikeOneReadAtStart) {
-    std::string text = "{\"hiddenTrayApps\": [";
+TEST_F(ConfigFileTest, AFileReadOnlyAtTheFirstSaveIsCutLikeOneReadAtStartButKeepsTheRunsOwnChange) {
+    std::string text = "{\"hiddenApps\": [";
     for (int i = 0; i < 330000; ++i) text += (i ? ",\"ap" : "\"ap") + std::to_string(i) + "\"";
     ASSERT_TRUE(WriteBytes(path_, text + "]}"));
     HANDLE lock = OpenWithoutSharing(path_);
     ConfigStore store;
-    const DockConfig live = store.Load(path_);
+    DockConfig live = store.Load(path_);
     CloseHandle(lock);
-    const std::optional<DockConfig> file = store.TakeUnreadFile(live);
-    ASSERT_TRUE(file.has_value());
-    EXPECT_TRUE(store.Save(*file));
+    live.hiddenApps.push_back(L"c:\\just hidden.exe");
+    const std::optional<DockConfig> file = store.TakeFileChanges(live);
+    ASSERT_TRUE(file && store.Save(*file));
+    EXPECT_EQ(LoadConfig(path_).hiddenApps.back(), L"c:\\just hidden.exe") << "the file's own entries give way";
     EXPECT_EQ(NewestCopy(path_), text + "]}");
     EXPECT_FALSE(store.TakeNotice().empty());
+}
+
+TEST_F(ConfigFileTest, AnotherProgramsFileIsMergedWithTheRunsChangeAndKept) {
+    ConfigStore store;
+    DockConfig live = store.Load(path_);  // made with the defaults
+    DockConfig other = live;
+    other.iconSize = 70;
+    other.theme = 1;
+    other.pinned.push_back({L"计算器", L"C:\\calc.exe", L"", L"c:\\calc.exe"});
+    const std::string outside = DockConfig::ToJson(other);
+    ASSERT_TRUE(WriteBytes(path_, outside));
+    live.magnifyEnabled = false;
+    std::optional<DockConfig> file = store.TakeFileChanges(live);
+    ASSERT_TRUE(file && store.Save(*file));
+    other.magnifyEnabled = false;
+    EXPECT_EQ(ReadBytes(path_), DockConfig::ToJson(other));
+    const std::wstring copy = ConfigCopies(path_).at(0);
+    EXPECT_EQ(ReadBytes(copy), outside);
+    EXPECT_EQ(store.TakeNotice(), L"设置已被其他程序修改并合并；原文件保留为 " + copy.substr(copy.rfind(L'\\') + 1));
+    // A file broken meanwhile is kept before the run's settings replace it.
+    ASSERT_TRUE(WriteBytes(path_, "{\"theme\": 1,"));
+    EXPECT_FALSE(store.TakeFileChanges(*file).has_value());
+    EXPECT_TRUE(store.Save(*file));
+    EXPECT_EQ(NewestCopy(path_), "{\"theme\": 1,");
+}
+
+// A copy the file system refuses the name of (too long) keeps the file from being replaced.
+TEST_F(ConfigFileTest, ABrokenFileIsToldOfAndNotReplacedUntilItIsKept) {
+    ASSERT_TRUE(WriteBytes(path_, "{broken"));
+    ConfigStore store;
+    store.Load(path_);
+    const std::wstring copy = ConfigCopies(path_).at(0);
+    EXPECT_EQ(store.TakeNotice(), L"设置无法读取，已用默认值；原文件保留为 " + copy.substr(copy.rfind(L'\\') + 1));
+
+    const std::wstring unkeepable = folder_.File(std::wstring(236, L'c') + L".json");
+    ASSERT_TRUE(WriteBytes(unkeepable, "{broken"));
+    DockConfig live = store.Load(unkeepable);
+    EXPECT_EQ(store.TakeNotice(), L"设置无法读取，已用默认值；原文件未能另存，暂不覆盖");
+    std::vector<UINT> delays;
+    for (int i = 0; i < 8; ++i) delays.push_back(store.Save(live) ? 0 : store.RetryDelayMs());
+    EXPECT_EQ(delays, (std::vector<UINT>{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+    EXPECT_EQ(ReadBytes(unkeepable), "{broken");
 }
 
 TEST_F(ConfigFileTest, ACutTakesFromTheLongestListsOnlyWhatTheyMustGive) {
@@ -280,14 +323,14 @@ TEST_F(ConfigFileTest, EveryReplacedFileHasADatedCopyOfItsOwnAndTheNewestFiveSta
     const std::wstring base = path_ + L".bak-20261210-090507";
     ASSERT_TRUE(WriteBytes(path_ + L".bak-mine", "not a copy of ours"));
     std::wstring copy;
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 9; ++i) {
         ASSERT_TRUE(WriteBytes(path_, std::to_string(i)));
         ASSERT_TRUE(KeepConfigBackup(path_, copy, &at));
         EXPECT_EQ(copy, i == 1 ? base : base + L"-" + std::to_wstring(i));
     }
+    EXPECT_EQ(ReadBytes(ConfigCopies(path_).back()), "5") << "the newest five of nine copies in one second";
     at.wSecond = 6;  // the clock was set back: the copy just made stays all the same
     ASSERT_TRUE(KeepConfigBackup(path_, copy, &at));
-    EXPECT_EQ(ConfigCopies(path_), (std::vector<std::wstring>{base + L"-6", base + L"-5", base + L"-4", base + L"-3", copy}));
-    EXPECT_EQ(ReadBytes(base + L"-3"), "3");
+    EXPECT_EQ(ConfigCopies(path_), (std::vector<std::wstring>{base + L"-9", base + L"-8", base + L"-7", base + L"-6", copy}));
     EXPECT_TRUE(Exists(path_ + L".bak-mine"));
 }

@@ -149,8 +149,7 @@ TEST_F(InProcessDock, ApplyConfigSavesTheDocksPinsAndReappliesOnlyWhatChanged) {
     DockConfig next = dock_.Config();
     next.topBarTrayCollapsed = !next.topBarTrayCollapsed;
     dock_.ApplyConfig(next);
-    EXPECT_NE(dock_.TopBar().trayCollapsed, next.topBarTrayCollapsed)
-        << "the tray collapse is the bar's own";
+    EXPECT_EQ(dock_.TopBar().trayCollapsed, next.topBarTrayCollapsed) << "the bar follows the configuration";
 
     next = dock_.Config();
     next.pinned.clear();

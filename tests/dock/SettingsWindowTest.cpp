@@ -464,8 +464,16 @@ protected:
         WriteFileBytes(configPath_, fileText_.empty() ? DockConfig::ToJson(config) : fileText_);
         dock_.configPathSource = [this] { return configPath_; };
         dock_.Hider().watchdogProgram = BinDir() + L"\\vantreel.exe";
-        ASSERT_TRUE(dock_.Initialize(GetModuleHandleW(nullptr), false));
+        const HANDLE hold = holdAtStart_ ? HoldFile() : nullptr;
+        // The defaults that stand in for a held file would hide the taskbar.
+        const bool started = dock_.Initialize(GetModuleHandleW(nullptr), holdAtStart_);
+        ASSERT_TRUE(started && (!hold || CloseHandle(hold)));
         Pump();
+    }
+
+    // Another program's open without sharing.
+    HANDLE HoldFile() const {
+        return CreateFileW(configPath_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     }
 
     void TearDown() override {
@@ -477,7 +485,19 @@ protected:
     TempDir dir_;
     std::wstring configPath_;
     std::string fileText_;  // what the dock starts with; the defaults when empty
+    bool holdAtStart_ = false;
     DockWindow dock_;
+};
+
+// A file with a cleared-notification mark (in 2022), held while the dock starts.
+class DockStartedWhileTheFileIsHeld : public DockWithSettings {
+protected:
+    void SetUp() override {
+        fileText_ = R"({"hideTaskbar": false, "clearedNotifWatermark": "133000000000000000"})";
+        holdAtStart_ = true;
+        DockWithSettings::SetUp();
+    }
+    const uint64_t mark_ = 133000000000000000ull;
 };
 
 // 330,000 hidden tray keys in 3.6 MB: the loader takes the file, but written
@@ -554,4 +574,36 @@ TEST_F(DockWithSettings, ChangesMadeElsewhereWhileOpenAreNotUndoneByTheNextSlide
 
     dock_.Shutdown();
     EXPECT_EQ(settings.Window(), nullptr) << "the dock's shutdown closes the window";
+}
+
+TEST_F(DockWithSettings, AChangeMadeWhileAnotherProgramHoldsTheFileReachesItWhenLetGo) {
+    SendMessageW(dock_.InputWindow(), WM_HOTKEY, 2, 0);  // Ctrl+Alt+comma
+    SettingsWindow& settings = dock_.Settings();
+    ASSERT_NE(settings.Window(), nullptr);
+    UpdateWindow(settings.Window());
+    HANDLE hold = HoldFile();
+    Click(settings, 500, 188);  // 启用鼠标鱼眼放大
+    ExpectColour(settings, 204, 512, 230, 56, 54, "the refused save's mark");
+    CloseHandle(hold);
+    for (ULONGLONG end = GetTickCount64() + 10000; LoadConfig(configPath_).magnifyEnabled && GetTickCount64() < end;)
+        Pump(), Sleep(20);
+    EXPECT_FALSE(LoadConfig(configPath_).magnifyEnabled) << "tried again";
+    UpdateWindow(settings.Window());
+    EXPECT_FALSE(Near(ScreenPixel(settings, 204, 512), 230, 56, 54)) << "the mark goes with the save";
+
+    hold = HoldFile();
+    Click(settings, 500, 188);
+    CloseHandle(hold);
+    dock_.Shutdown();
+    EXPECT_TRUE(LoadConfig(configPath_).magnifyEnabled) << "tried once more at the close";
+}
+
+TEST_F(DockStartedWhileTheFileIsHeld, TheFilesClearedMarkOutlivesTheBarsNextPoll) {
+    ASSERT_EQ(dock_.Config().clearedNotifWatermark, 0u) << "the defaults stood in";
+    ASSERT_NE(dock_.TopBar().Window(), nullptr);
+    dock_.ChangeConfig([](DockConfig& c) { c.magnifyEnabled = !c.magnifyEnabled; });
+    ASSERT_EQ(dock_.Config().clearedNotifWatermark, mark_) << "read at the first save";
+    SendMessageW(dock_.TopBar().Window(), WM_TIMER, 1, 0);  // the bar's status tick polls the notifications
+    EXPECT_EQ(dock_.Config().clearedNotifWatermark, mark_);
+    EXPECT_EQ(LoadConfig(configPath_).clearedNotifWatermark, mark_);
 }
