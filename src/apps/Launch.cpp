@@ -47,6 +47,33 @@ bool IsProgramFile(const std::wstring& key) {
     return extension == L".exe" || extension == L".com" || extension == L".bat" || extension == L".cmd";
 }
 
+bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// "\\server\share\...", also as "\\?\UNC\..."; not "\\?\C:\...".
+bool IsNetworkPath(const std::wstring& path) {
+    if (path.size() < 2 || !(path[0] == L'\\' || path[0] == L'/') || !(path[1] == L'\\' || path[1] == L'/'))
+        return false;
+    const bool localPrefix =
+        path.size() >= 6 && (path[2] == L'?' || path[2] == L'.') && IsDriveLetter(path[4]) && path[5] == L':';
+    return !localPrefix;
+}
+
+// The checks on a target already expanded. An internet shortcut on another
+// machine is no program of this one: what it opens and the icon it names are
+// that machine's (or any other it names) to say.
+bool PassesChecksExpanded(const std::wstring& expanded) {
+    if (IsNetworkPath(expanded) && NormalizePathKey(ExtensionOf(FileNameAsOpened(expanded))) == L".url") {
+        LogMessage(L"Launch refused: %s is an internet shortcut on another machine", expanded.c_str());
+        return false;
+    }
+    if (!ShortcutChainIsSafe(expanded)) return false;
+    if (!IsLinkFileSound(expanded)) {
+        LogMessage(L"Shortcut refused: %s is not a sound shortcut file", expanded.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool RealSelectInFolder(const std::wstring& path) {
     PIDLIST_ABSOLUTE list = nullptr;
     if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)) || !list) return false;
@@ -58,6 +85,11 @@ bool RealSelectInFolder(const std::wstring& path) {
 }  // namespace
 
 LaunchOps DefaultLaunchOps() { return LaunchOps{RealShellOpen, RealShellOpenEx, RealSelectInFolder}; }
+
+bool PassesLaunchChecks(const std::wstring& target) {
+    const std::wstring expanded = ExpandLaunchTarget(target);
+    return IsShellNamespacePath(NormalizePathKey(expanded)) || PassesChecksExpanded(expanded);
+}
 
 std::wstring ExpandLaunchTarget(const std::wstring& target) {
     const std::wstring path = ExpandKnownFolderPath(target);
@@ -109,7 +141,7 @@ bool LaunchApp(const std::wstring& target, const std::wstring& arguments, const 
         if (ops.shellOpen(L"explorer.exe", L"") > 32) return true;
     }
 
-    if (!ShortcutChainIsSafe(expanded)) return false;
+    if (!PassesChecksExpanded(expanded)) return false;
     // A shortcut brings its own working folder.
     const std::wstring directory = IsShortcutPath(expanded) ? std::wstring() : LaunchWorkingDirectory(expanded);
     return StartWithShell(expanded, arguments, directory, ops);
@@ -142,7 +174,7 @@ bool LaunchShellApp(const std::wstring& id, const LaunchOps& ops) {
 
     switch (kind) {
         case Kind::File: {
-            if (!ShortcutChainIsSafe(expanded)) return false;
+            if (!PassesChecksExpanded(expanded)) return false;
             const std::wstring directory = IsProgramFile(key) ? LaunchWorkingDirectory(expanded) : std::wstring();
             DWORD error = 0;
             if (!ops.shellOpenEx(expanded, L"", directory, error)) {

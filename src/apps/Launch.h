@@ -37,6 +37,12 @@ bool LaunchShellApp(const std::wstring& id, const LaunchOps& ops);
 void OpenFileLocation(const std::wstring& path);
 void OpenFileLocation(const std::wstring& path, const LaunchOps& ops);
 
+// What a start checks of a target before the shell is handed it: its name and
+// bytes as a link, the chain of links it leads through, and that an internet
+// shortcut lies on this machine. False, logged, for what a click refuses; a
+// drop pins only what passes.
+bool PassesLaunchChecks(const std::wstring& target);
+
 // A stored target as it is started: a leading braced known-folder id and
 // %environment% variables expanded (a shortcut's raw target may hold either).
 // The stored text stays what is shown and keyed.

@@ -7,7 +7,11 @@
 
 #include <string>
 
-// False for a ".lnk" file-system path whose file cannot be read, is over 1 MiB
-// or fails LinkBytesAreSound; true for everything else (other files, shell
-// names, application ids, paths that name no file).
+// A link is judged by what it is, not by how its name is spelled: false for a
+// file named as a link (its name as the file system opens it ends in ".lnk")
+// or beginning as one, that cannot be read, is over 1 MiB or fails
+// LinkBytesAreSound; for a folder named as a link; and for names the file
+// system opens otherwise than they read (streams, a trailing dot or space,
+// "C:name" relative to a drive's current folder). True for everything else
+// (other files, shell names, application ids, paths that name nothing).
 bool IsLinkFileSound(const std::wstring& path);

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t kLinkHeaderSize = 0x4C;
+constexpr GUID kShellLinkClass = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr uint32_t kHasLinkTargetIdList = 0x1;
 constexpr uint32_t kHasLinkInfo = 0x2;
 constexpr uint32_t kLinkInfoMinSize = 0x1C;
@@ -77,16 +78,19 @@ bool FindIdInStorage(std::span<const uint8_t> storage, std::wstring& id) {
     }
 }
 
+bool ReadShellLinkHead(Reader& r) {
+    uint32_t headerSize = 0;
+    GUID linkClass{};
+    return r.U32(headerSize) && headerSize == kLinkHeaderSize && r.Read(&linkClass, sizeof linkClass) &&
+           IsEqualGUID(linkClass, kShellLinkClass);
+}
+
 // Walks the header, the item id list, the LinkInfo block and the strings,
 // each size checked against what the bytes hold, and leaves r at the first
 // extra-data block.
 bool SkipToExtraData(Reader& r) {
-    uint32_t headerSize = 0;
     uint32_t flags = 0;
-    if (!r.U32(headerSize) || headerSize != kLinkHeaderSize || !r.Skip(16) || !r.U32(flags) ||
-        !r.Skip(kLinkHeaderSize - 24)) {
-        return false;
-    }
+    if (!ReadShellLinkHead(r) || !r.U32(flags) || !r.Skip(kLinkHeaderSize - 24)) return false;
     if (flags & kHasLinkTargetIdList) {
         uint16_t size = 0;
         if (!r.U16(size) || !r.Skip(size)) return false;
@@ -113,6 +117,11 @@ bool SkipToExtraData(Reader& r) {
 }
 
 }  // namespace
+
+bool BeginsAsShellLink(std::span<const uint8_t> bytes) {
+    Reader r(bytes);
+    return ReadShellLinkHead(r);
+}
 
 bool LinkBytesAreSound(std::span<const uint8_t> bytes) {
     Reader r(bytes);

@@ -10,7 +10,12 @@
 #include <span>
 #include <string>
 
-// True when every section the link's header announces (item id list, LinkInfo,
+// The bytes with which every shell link begins: its header size (0x4C) and the
+// shell link's class id, in its first kShellLinkHeadBytes.
+inline constexpr size_t kShellLinkHeadBytes = 20;
+bool BeginsAsShellLink(std::span<const uint8_t> bytes);
+
+// True when the bytes begin as a shell link and every section the link's header announces (item id list, LinkInfo,
 // strings, extra-data blocks) lies within the bytes. The shell trusts those
 // sizes and allocates what they claim before it reads.
 bool LinkBytesAreSound(std::span<const uint8_t> bytes);

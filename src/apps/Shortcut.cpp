@@ -15,6 +15,7 @@
 #include "apps/LinkFileCheck.h"
 #include "apps/LinkFileProperties.h"
 #include "apps/LinkText.h"
+#include "apps/ShortcutChain.h"
 #include "config/PathText.h"
 #include "platform/ShellPropertyKeys.h"
 #include "platform/UniqueHandle.h"
@@ -73,7 +74,7 @@ struct LoadedLink {
 
 std::optional<LoadedLink> LoadSoundLink(const std::wstring& path) {
     LoadedLink loaded;
-    if (!ReadLinkBytes(path, loaded.bytes) ||
+    if (!IsLinkFileSound(path) || !ReadLinkBytes(path, loaded.bytes) ||
         !LinkBytesAreSound(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(loaded.bytes.data()), loaded.bytes.size())) ||
         FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&loaded.link)))) {
@@ -98,7 +99,7 @@ std::optional<ShortcutInfo> ResolveShortcut(const std::wstring& path) {
     ShortcutInfo info;
     info.displayName = DisplayNameFromPath(path);
 
-    if (NormalizePathKey(ExtensionOf(path)) == L".lnk") {
+    if (IsShortcutPath(path)) {
         if (std::optional<LoadedLink> loaded = LoadSoundLink(path)) {
             IShellLinkW* link = loaded->link.Get();
             std::wstring target;

@@ -6,10 +6,13 @@
 
 #include "platform/Log.h"
 #include "apps/Launch.h"
+#include "apps/LinkFileCheck.h"
 #include "apps/Shortcut.h"
 #include "config/PathText.h"
 
-bool IsShortcutPath(const std::wstring& path) { return NormalizePathKey(ExtensionOf(path)) == L".lnk"; }
+bool IsShortcutPath(const std::wstring& path) {
+    return NormalizePathKey(ExtensionOf(FileNameAsOpened(path))) == L".lnk";
+}
 
 ShortcutChain FollowShortcutChain(const std::wstring& path) {
     std::unordered_set<std::wstring> met = {NormalizePathKey(path)};
@@ -19,7 +22,9 @@ ShortcutChain FollowShortcutChain(const std::wstring& path) {
         if (stored.kind == StoredLinkKind::Malformed) return {ShortcutChainEnd::Malformed, current};
         if (stored.kind == StoredLinkKind::NoTarget) return {ShortcutChainEnd::Program, current};
         const std::wstring next = ExpandLaunchTarget(stored.target);
-        if (!IsShortcutPath(next)) return {ShortcutChainEnd::Program, next};
+        // A target that is a link under another name is still read by the shell as one.
+        if (!IsShortcutPath(next))
+            return {IsLinkFileSound(next) ? ShortcutChainEnd::Program : ShortcutChainEnd::Malformed, next};
         if (!met.insert(NormalizePathKey(next)).second) return {ShortcutChainEnd::Loop, next};
         if (links >= kMaxShortcutChainLinks) return {ShortcutChainEnd::TooLong, next};
         current = next;

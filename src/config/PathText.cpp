@@ -94,6 +94,15 @@ std::wstring DisplayNameFromPath(const std::wstring& path) {
     return path;
 }
 
+std::wstring FileNameAsOpened(std::wstring_view path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    if (slash == std::wstring_view::npos && name.size() >= 2 && name[1] == L':') name.remove_prefix(2);
+    name = name.substr(0, name.find(L':'));
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.remove_suffix(1);
+    return std::wstring(name);
+}
+
 std::wstring ExtensionOf(const std::wstring& path) {
     const size_t dot = path.find_last_of(L'.');
     if (dot == std::wstring::npos) return {};

@@ -23,6 +23,11 @@ std::wstring ExpandKnownFolderPath(const std::wstring& path);
 // is empty; the path itself when that is empty too.
 std::wstring DisplayNameFromPath(const std::wstring& path);
 
+// The file name as the file system opens it: cut at a ':' stream marker
+// ("a.lnk::$DATA" is a.lnk's own data) and without trailing dots and spaces
+// ("a.lnk. " opens a.lnk); a drive-relative "C:a.lnk" names a.lnk.
+std::wstring FileNameAsOpened(std::wstring_view path);
+
 // From the last '.' to the end, when that dot lies after the last separator; else empty.
 std::wstring ExtensionOf(const std::wstring& path);
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/Log.h"
+#include "apps/Launch.h"
 #include "dock/DockDragStep.h"
 #include "dock/DockMenuRows.h"
 #include "dock/PinnedAppFrom.h"
@@ -444,6 +445,11 @@ void DockWindow::PinDroppedFiles(const std::vector<std::wstring>& paths, POINT s
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         std::optional<PinnedApp> entry = PinnedAppFromFile(path);
         if (!entry) continue;
+        // A pin that every click would refuse is no pin.
+        if (!PassesLaunchChecks(entry->path)) {
+            LogMessage(L"Dock drop: %s not pinned: it could not be started", path.c_str());
+            continue;
+        }
         // Several files keep their order: each one goes after the one before.
         if (model.PinApp(*entry, slot)) {
             ++slot;

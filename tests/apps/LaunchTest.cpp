@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "platform/Log.h"
 #include "apps/Launch.h"
+#include "apps/LinkFileCheck.h"
 #include "apps/LinkFileProperties.h"
 #include "apps/LinkText.h"
 #include "apps/Shortcut.h"
@@ -272,6 +273,24 @@ TEST_F(LaunchTest, ShortcutChainsThatLoopOrRunPastEightShortcutsAreRefused) {
     EXPECT_NE(ReadDebugLog().find(L"Shortcut refused: " + link(7) + L" leads back to"), std::wstring::npos);
     ASSERT_TRUE(MakeShortcut(link(8), link(8)));
     EXPECT_EQ(FollowShortcutChain(link(8)).end, ShortcutChainEnd::Loop) << "a shortcut to itself";
+}
+
+TEST_F(LaunchTest, ALinkIsJudgedByWhatItIsNotByHowItsNameIsSpelled) {
+    TempDir temp;
+    // A link's head over random bytes, also under the link class's id as its extension.
+    std::string bytes(4096, '\x4C');
+    for (size_t i = 20; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    bytes.replace(1, 3, 3, '\0').replace(4, sizeof(GUID), reinterpret_cast<const char*>(&CLSID_ShellLink), sizeof(GUID));
+    const std::wstring clsidNamed = L"Evil.{00021401-0000-0000-C000-000000000046}";
+    ASSERT_TRUE(WriteBytes(temp / L"Evil.lnk", bytes) && WriteBytes(temp / clsidNamed, bytes));
+    for (const std::wstring& name : {L"Evil.lnk.", L"Evil.lnk ", L"Evil.lnk...", L"Evil.lnk::$DATA", clsidNamed.c_str()}) {
+        RecordedOps rec;
+        EXPECT_FALSE(IsLinkFileSound(temp / name)) << name;
+        EXPECT_FALSE(LaunchApp(temp / name, L"", rec.Ops()) || LaunchShellApp(temp / name, rec.Ops()));
+        EXPECT_TRUE(rec.calls.empty()) << "the shell was handed " << name;
+    }
+    EXPECT_FALSE(IsLinkFileSound(L"C:Evil.lnk")) << "relative to the drive's current folder";
+    EXPECT_FALSE(PassesLaunchChecks(L"\\\\server\\share\\Site.url")) << "an internet shortcut from another machine";
 }
 
 TEST_F(LaunchTest, ALauncherShortcutPinsAsItsTargetWithItsArguments) {

@@ -243,7 +243,7 @@ TEST_F(InProcessDock, TheDropTargetIsRegisteredOnTheInputWindowAndFreedOnceAtShu
     EXPECT_EQ(vantreel::DockDropTarget::freedCount.load(), freedBefore + 1);
 }
 
-TEST_F(InProcessDock, FilesDroppedLeftOfAnIconArePinnedBeforeItInTheirOrder) {
+TEST_F(InProcessDock, FilesDroppedLeftOfAnIconArePinnedBeforeItInTheirOrderButNoneAClickWouldRefuse) {
     using testing_support::DropDataKind;
     using testing_support::FileDropData;
     wchar_t windows[MAX_PATH] = {};
@@ -259,7 +259,13 @@ TEST_F(InProcessDock, FilesDroppedLeftOfAnIconArePinnedBeforeItInTheirOrder) {
     POINTL at = {band.left + static_cast<LONG>(notepad.container.Offset().x + notepad.container.Size().x / 4),
                  band.top + static_cast<LONG>(notepad.container.Offset().y + notepad.container.Size().y / 2)};
 
-    auto* files = new FileDropData(DropDataKind::Files, {regedit, hh});
+    // Random bytes and a folder under a link's name: every click of them would be refused.
+    const std::wstring noise = dir_.File(L"Noise.lnk"), folder = dir_.File(L"Folder.lnk");
+    std::string bytes(4096, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteFileBytes(noise, bytes);
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    auto* files = new FileDropData(DropDataKind::Files, {noise, regedit, folder, hh});
     IDropTarget* target = dock_.DropTarget();
     ASSERT_NE(target, nullptr);
     DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;

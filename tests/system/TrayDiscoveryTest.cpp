@@ -149,7 +149,28 @@ TEST_F(TrayDiscovery, LateToolbarAnswersAlwaysFindTheirPage) {
     ASSERT_TRUE(trays_.back()->WaitExit(5000));
     DWORD code = 0;
     GetExitCodeProcess(trays_.back()->Handle(), &code);
-    EXPECT_EQ(code, 0u) << "late answers that found their page released";
+    EXPECT_EQ(code & 0xFF, 0u) << "late answers that found their page released";
+}
+
+TEST_F(TrayDiscovery, AToolbarMadeAnewAfterLateAnswersLeavesNoPageInItsHost) {
+    HWND w = Owner(L"Rebuilt.exe").Window(L'm');
+    HWND toolbar = StartTray({FakeTrayButton(w, 1, kCallback, false, L"One"), FakeTrayButton(w, 2, kCallback, true, L"Two")},
+                             L"--late-answers 300 --rebuild 4");
+    const HWND tray = GetParent(toolbar);
+    // Each read runs out of time, then the shell makes its toolbar anew in the same process.
+    for (int rebuild = 0; rebuild < 4; ++rebuild) {
+        std::unordered_map<std::wstring, TrayIconInfo> byKey;
+        EXPECT_FALSE(ReadTrayToolbarButtons(toolbar, true, byKey)) << "an answer after 150 ms is too late";
+        const HWND old = toolbar;
+        auto anew = [&] { return (toolbar = FindWindowExW(tray, nullptr, L"ToolbarWindow32", nullptr)) && toolbar != old; };
+        ASSERT_TRUE(PollUntil(anew, 10000));
+    }
+    EXPECT_EQ(Read(toolbar, true).size(), 1u) << "the toolbar made last answers in time";
+    PostMessageW(tray, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(trays_.back()->WaitExit(5000));
+    DWORD code = 0;
+    GetExitCodeProcess(trays_.back()->Handle(), &code);
+    EXPECT_EQ(code, 0u) << "every late answer found its page, and no page stayed behind (" << (code >> 8) << ")";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/PathText.h"
+#include "platform/Log.h"
 #include "system/tray/TrayNaming.h"
 
 namespace {
@@ -25,62 +26,96 @@ constexpr size_t kStringOffset = 24;
 constexpr int kPageSlots = static_cast<int>(kRemotePage / kButtonBytes);
 constexpr uint64_t kHostPageBytes = 4096;  // the unit the host's memory is readable or not in
 
+// How many pages one host's toolbars may owe late answers into, and how many
+// hosts are kept: a toolbar answers anything later only after its late
+// answers, so in practice a page lingers for one read.
+constexpr int kMaxKeptPages = 4;
+constexpr int kMaxHosts = 2;
+
 // A page a toolbar may still write late answers into, after its wait ran out.
-struct LingeringPage {
+struct KeptPage {
+    DWORD thread = 0;  // the host's thread that serves the toolbar
     HWND toolbar = nullptr;
     void* page = nullptr;
 };
 
-// The host process the reading thread has open, with the pages left to its
-// toolbars' late answers. Plain data, so the thread-local copy needs no
-// destructor: the monitor thread never ends.
+// A host process the reading thread has open, with the pages left to its
+// toolbars' late answers, oldest first. Plain data, so the thread-local copies
+// need no destructor: the monitor thread never ends.
 struct HostProcess {
     DWORD pid = 0;
     HANDLE process = nullptr;
-    LingeringPage lingering[2];  // the taskbar's and the overflow's toolbar
+    KeptPage kept[kMaxKeptPages];
 };
 
-thread_local HostProcess t_host;
+thread_local HostProcess t_hosts[kMaxHosts];
 
-// A host that went is let go of. One that is still there but no longer hosts
-// the toolbars keeps the pages its late answers may still write into.
-void ReleaseHost(HostProcess& host) {
+void FreePage(HostProcess& host, KeptPage& kept) {
+    VirtualFreeEx(host.process, kept.page, 0, MEM_RELEASE);
+    kept = KeptPage{};
+}
+
+// A page no longer kept stays in the host for good, for answers that may still come.
+void GiveUpPage(const HostProcess& host, const KeptPage& kept) {
+    LogMessage(L"Tray toolbar read: a page at %p in process %lu is given up to late answers", kept.page, host.pid);
+}
+
+// Lets go of a host. Pages of one that exited went with it.
+void ReleaseHost(HostProcess& host, bool exited) {
+    for (const KeptPage& kept : host.kept) {
+        if (kept.page && !exited) GiveUpPage(host, kept);
+    }
     if (host.process) CloseHandle(host.process);
     host = HostProcess{};
 }
 
-// The thread's handle on the host; null when the host cannot be opened. A new
-// host, or an exited one, lets the old one go first. Reading needs no write
-// access to the shell: the pages the toolbar answers into come zeroed.
+// The thread's handle on the host; null when the host cannot be opened. Hosts
+// that exited are let go of first; a new host beyond those kept takes the
+// place of the one read longest ago. Reading needs no write access to the
+// shell: the pages the toolbar answers into come zeroed.
 HostProcess* AttachHost(DWORD pid) {
-    HostProcess& host = t_host;
-    if (host.process && (host.pid != pid || WaitForSingleObject(host.process, 0) == WAIT_OBJECT_0)) ReleaseHost(host);
-    if (!host.process) {
-        host.process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid);
-        if (!host.process) return nullptr;
-        host.pid = pid;
+    HostProcess* found = nullptr;
+    for (HostProcess& host : t_hosts) {
+        if (host.process && WaitForSingleObject(host.process, 0) == WAIT_OBJECT_0) ReleaseHost(host, true);
+        if (host.process && host.pid == pid) found = &host;
     }
-    return &host;
+    if (!found) {
+        HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | SYNCHRONIZE, FALSE, pid);
+        if (!process) return nullptr;
+        found = std::find_if(std::begin(t_hosts), std::end(t_hosts), [](auto& h) { return !h.process; });
+        if (found == std::end(t_hosts)) {
+            found = &t_hosts[kMaxHosts - 1];
+            ReleaseHost(*found, false);
+        }
+        found->pid = pid;
+        found->process = process;
+    }
+    // The host read now comes first, so the one read longest ago is last.
+    std::rotate(std::begin(t_hosts), found, found + 1);
+    return &t_hosts[0];
 }
 
-// The toolbar has answered a message sent after its late answers, so they
-// have all landed: the page they wrote into goes.
-void FreeLingeringPage(HostProcess& host, HWND toolbar) {
-    for (LingeringPage& lingering : host.lingering) {
-        if (lingering.toolbar != toolbar || !lingering.page) continue;
-        VirtualFreeEx(host.process, lingering.page, 0, MEM_RELEASE);
-        lingering = LingeringPage{};
+// The host's thread has answered a message sent after the late answers into
+// these pages, so they have all landed (a thread answers what one thread sent
+// it in order, whichever of its windows it went to); and a toolbar that is
+// gone answers nothing more. Either way the page goes.
+void FreeAnsweredPages(HostProcess& host, DWORD answeringThread) {
+    for (KeptPage& kept : host.kept) {
+        if (kept.page && (kept.thread == answeringThread || !IsWindow(kept.toolbar))) FreePage(host, kept);
     }
+    std::stable_partition(std::begin(host.kept), std::end(host.kept), [](const KeptPage& k) { return k.page; });
 }
 
-// Leaves the page to the toolbar's late answers until it answers again; a
-// toolbar beyond the two kept leaves its page to the host for good.
-void LeaveToLateAnswers(HostProcess& host, HWND toolbar, void* page) {
-    for (LingeringPage& lingering : host.lingering) {
-        if (lingering.page) continue;
-        lingering = {toolbar, page};
-        return;
+// Leaves the page to the toolbar's late answers until its thread answers
+// again. With all places taken the oldest page is given up to the host.
+void LeaveToLateAnswers(HostProcess& host, DWORD thread, HWND toolbar, void* page) {
+    KeptPage* place = std::find_if(std::begin(host.kept), std::end(host.kept), [](auto& k) { return !k.page; });
+    if (place == std::end(host.kept)) {
+        GiveUpPage(host, host.kept[0]);
+        std::rotate(std::begin(host.kept), std::begin(host.kept) + 1, std::end(host.kept));
+        place = &host.kept[kMaxKeptPages - 1];
     }
+    *place = KeptPage{thread, toolbar, page};
 }
 
 bool ReadRemote(const HostProcess& host, uint64_t address, void* out, size_t bytes) {
@@ -191,13 +226,15 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
                             const ProcessPathLookup& imagePath) {
     DWORD hostPid = 0;
     // No thread: the toolbar is gone.
-    if (!toolbar || GetWindowThreadProcessId(toolbar, &hostPid) == 0) return true;
+    const DWORD hostThread = toolbar ? GetWindowThreadProcessId(toolbar, &hostPid) : 0;
+    if (hostThread == 0) return true;
     HostProcess* host = AttachHost(hostPid);
     if (!host) return false;
 
     DWORD_PTR count = 0;
-    if (!AskToolbar(toolbar, TB_BUTTONCOUNT, 0, 0, count)) return false;
-    FreeLingeringPage(*host, toolbar);
+    const bool answered = AskToolbar(toolbar, TB_BUTTONCOUNT, 0, 0, count);
+    FreeAnsweredPages(*host, answered ? hostThread : 0);
+    if (!answered) return false;
     if (static_cast<intptr_t>(count) <= 0) return true;
     const int total = std::min(static_cast<int>(count), kMaxButtons);
     for (int first = 0; first < total; first += kPageSlots) {
@@ -208,7 +245,7 @@ bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<st
         if (!page) return false;
         auto done = [&](bool answersMayCome) {
             if (answersMayCome) {
-                LeaveToLateAnswers(*host, toolbar, page);
+                LeaveToLateAnswers(*host, hostThread, toolbar, page);
             } else {
                 VirtualFreeEx(host->process, page, 0, MEM_RELEASE);
             }

@@ -34,8 +34,9 @@ LegacyTrayRead ReadLegacyTrayToolbars(std::vector<TrayIconInfo>& icons,
 // into a slot of its own so that one read takes them all; it answers the
 // messages sent to it in order, so only the last button is waited for. The page
 // is made for the read and comes zeroed, so nothing is written into the host. A
-// late answer still writes there after the wait ran out: that page is left to
-// the toolbar until it answers again (its later answers come after the late
-// ones), and only then freed.
+// late answer still writes there after the wait ran out: that page is kept for
+// it until the host's thread answers again, through this toolbar or one made
+// anew (a thread answers in order), or the toolbar is gone, and only then
+// freed. A few pages are kept per host; one given up beyond them is logged.
 bool ReadTrayToolbarButtons(HWND toolbar, bool isOverflow, std::unordered_map<std::wstring, TrayIconInfo>& byKey,
                             const ProcessPathLookup& imagePath = platform::ProcessImagePath);
