@@ -23,16 +23,16 @@
 namespace bench {
 
 struct WindowsOwner {
-    uintptr_t base = 0;     // the allocation's base
+    uintptr_t base = 0;  // the allocation's base
     double committedMb = 0;
-    double privateMb = 0;   // resident private bytes as the machine counts them
-    std::string kind;       // "heap", "thread stack", "private", "mapped"
+    double privateMb = 0;  // resident private bytes as the machine counts them
+    std::string kind;      // "heap", "thread stack", "private", "mapped"
 };
 
 struct WindowsMemory {
     bool ok = false;
-    double privateMb = 0;      // anonymous private in Windows allocations
-    double unixSideMb = 0;     // anonymous private that Windows does not know of
+    double privateMb = 0;              // anonymous private in Windows allocations
+    double unixSideMb = 0;             // anonymous private that Windows does not know of
     std::vector<WindowsOwner> owners;  // largest first
 };
 
@@ -139,7 +139,8 @@ inline WindowsMemory ReadWindowsMemory(HANDLE process, DWORD pid, const std::wst
         double committed = 0;
         for (uintptr_t at = range.start; at < range.end;) {
             MEMORY_BASIC_INFORMATION info = {};
-            if (!VirtualQueryEx(process, reinterpret_cast<void*>(at), &info, sizeof(info)) || info.RegionSize == 0) break;
+            if (!VirtualQueryEx(process, reinterpret_cast<void*>(at), &info, sizeof(info)) || info.RegionSize == 0)
+                break;
             const uintptr_t regionEnd = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
             const double bytes = static_cast<double>(std::min(regionEnd, range.end) - at);
             if (info.State == MEM_COMMIT) {
@@ -150,9 +151,7 @@ inline WindowsMemory ReadWindowsMemory(HANDLE process, DWORD pid, const std::wst
                 owner.base = base;
                 owner.committedMb += bytes / 1048576.0;
                 auto named = names.find(base);
-                owner.kind = named != names.end() ? named->second
-                             : info.Type == MEM_MAPPED ? "mapped"
-                                                       : "private";
+                owner.kind = named != names.end() ? named->second : info.Type == MEM_MAPPED ? "mapped" : "private";
             }
             at = regionEnd;
         }
@@ -182,7 +181,8 @@ inline void PrintWindowsMemory(const WindowsMemory& memory, size_t count) {
         ++kinds[owner.kind].second;
     }
     std::vector<std::pair<std::string, std::pair<double, int>>> byKind(kinds.begin(), kinds.end());
-    std::sort(byKind.begin(), byKind.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+    std::sort(byKind.begin(), byKind.end(),
+              [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
     std::printf("      anonymous private: the Unix side's %.1f MB; in Windows allocations %.1f MB:", memory.unixSideMb,
                 memory.privateMb);
     for (const auto& [kind, sum] : byKind) std::printf(" %s %.1f MB (%d)", kind.c_str(), sum.first, sum.second);

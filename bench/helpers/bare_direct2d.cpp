@@ -103,9 +103,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"VantreelBareDirect2D";
     RegisterClassExW(&windowClass);
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                                  L"VantreelBareDirect2D", L"bare Direct2D", WS_POPUP, 560, 860, kWidth, kHeight,
-                                  nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"VantreelBareDirect2D",
+                        L"bare Direct2D", WS_POPUP, 560, 860, kWidth, kHeight, nullptr, nullptr, instance, nullptr);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = kWidth;
