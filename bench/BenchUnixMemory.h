@@ -43,7 +43,8 @@ inline double RollupKb(const std::string& rollup, const char* field) {
     return std::strtod(rollup.c_str() + at + 1 + std::strlen(field), nullptr);
 }
 
-// `pid` is a Unix process id, or "self" for this process.
+// `pid` is a Unix process id. Under Wine, Z:\proc\self is not this process:
+// the server opens the files its clients name, so "self" is the server.
 inline UnixMemory ReadUnixMemory(const std::wstring& pid) {
     UnixMemory memory;
     const std::string rollup = "\n" + ReadSmallFile(L"Z:\\proc\\" + pid + L"\\smaps_rollup");
@@ -54,6 +55,35 @@ inline UnixMemory ReadUnixMemory(const std::wstring& pid) {
     memory.residentMb = rss / 1024.0;
     memory.privateMb = (clean + dirty) / 1024.0;
     return memory;
+}
+
+// The CPU time a Unix process has used, user and system, in seconds (its
+// stat's utime and stime, in the kernel's 100 ticks a second); -1 when it
+// cannot be read.
+inline double UnixCpuSeconds(const std::wstring& pid) {
+    const std::string stat = ReadSmallFile(L"Z:\\proc\\" + pid + L"\\stat");
+    // After the command's name, which may hold spaces: the state letter,
+    // then ppid (the 4th field) to stime (the 15th).
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 3 > stat.size()) return -1;
+    const char* at = stat.c_str() + close + 3;
+    char* end = nullptr;
+    double fields[12] = {};
+    for (double& field : fields) {
+        field = std::strtod(at, &end);
+        if (end == at) return -1;
+        at = end;
+    }
+    return (fields[10] + fields[11]) / 100.0;
+}
+
+// The Wine server's Unix process id, which the server itself answers as
+// "self" (see ReadUnixMemory); empty where there is none (not under Wine).
+inline std::wstring WineServerPid() {
+    const std::string stat = ReadSmallFile(L"Z:\\proc\\self\\stat");
+    if (stat.find("(wineserver") == std::string::npos) return {};
+    const std::string pid = stat.substr(0, stat.find(' '));
+    return std::wstring(pid.begin(), pid.end());
 }
 
 // The Unix process whose command line holds `word` and not `unless`; empty

@@ -4,8 +4,14 @@
 // beside this benchmark with its own settings file, waits for its start-up to
 // finish (its milestones, then a quiet stretch), then measures the process's CPU time (GetProcessTimes, or its
 // threads' GetThreadTimes under Wine) over an idle
-// stretch and the bytes of pixels the dock's own buffers hold by then. Wine
-// counts process time in 10 ms steps: the stretch is 30 s unless told.
+// stretch and the bytes of pixels the dock's own buffers hold by then. Under
+// Wine the program's work is counted whole: its Unix process (which also
+// holds the driver's threads that no Windows thread time shows) and the Wine
+// server's time over the stretch, less what the server spends over as long a
+// stretch with no program running, measured first. Wine counts process time
+// in 10 ms steps: the stretch is 30 s unless told.
+// Target: dock alone and dock + top bar under 0.5 % of one core, counting the
+// server's work for the program; with the launcher open, under 1 %.
 //   dock_idle.exe [seconds]
 #include <windows.h>
 #include <tlhelp32.h>
@@ -17,6 +23,7 @@
 
 #include "BenchProgramLog.h"
 #include "BenchTiming.h"
+#include "BenchUnixMemory.h"
 #include "config/Paths.h"
 
 namespace {
@@ -76,6 +83,14 @@ HWND FindOwnWindow(const wchar_t* className, DWORD pid) {
     }
     return nullptr;
 }
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// Under Wine: the server's Unix process, and its CPU seconds per second with no program running.
+std::wstring serverPid;
+double serverIdleRate = 0;
+
+double ServerSeconds() { return serverPid.empty() ? 0.0 : bench::UnixCpuSeconds(serverPid); }
 
 struct Setup {
     const char* name;
@@ -139,14 +154,31 @@ bool Measure(const Setup& setup, const std::wstring& folder, int seconds) {
         const HWND launcher = FindOwnWindow(L"VantreelAllAppsWindow", process.dwProcessId);
         const bool launcherShown = launcher && IsWindowVisible(launcher);
         const bool topBarShown = FindOwnWindow(L"VantreelTopBarWindow", process.dwProcessId) != nullptr;
+        const std::wstring unixPid =
+            serverPid.empty() ? std::wstring()
+                              : bench::UnixPidWith(Narrow(folder.substr(folder.find_last_of(L'\\') + 1)), "--watchdog");
         const double before = CpuSeconds(process.hProcess, process.dwProcessId);
+        const double unixBefore = unixPid.empty() ? -1 : bench::UnixCpuSeconds(unixPid);
+        const double serverBefore = ServerSeconds();
         Sleep(static_cast<DWORD>(seconds) * 1000);
         const double used = CpuSeconds(process.hProcess, process.dwProcessId) - before;
+        const double unixUsed = unixPid.empty() ? -1 : bench::UnixCpuSeconds(unixPid) - unixBefore;
+        const double serverUsed = ServerSeconds() - serverBefore - serverIdleRate * seconds;
         // The launcher must still be open at the end, or the figure is not of it.
         const bool launcherStayed = launcher && IsWindowVisible(launcher);
         std::printf("%-22s %7.3f s of CPU over %d s = %6.2f%% of one core (start-up %.2f s)%s%s\n", setup.name, used,
                     seconds, 100.0 * used / seconds, before, setup.topBar && !topBarShown ? " [no top bar seen]" : "",
                     setup.launcher && !(launcherShown && launcherStayed) ? " [launcher not open throughout]" : "");
+        if (unixBefore >= 0 && !serverPid.empty()) {
+            // The Unix process's count holds the Windows threads' too; the larger of the two is the program's.
+            const double program = std::max(used, unixUsed);
+            std::printf("%-22s counted whole: its Unix process %6.2f%% + the server's work for it %6.2f%% = %6.2f%%\n",
+                        "", 100.0 * unixUsed / seconds, 100.0 * serverUsed / seconds,
+                        100.0 * (program + serverUsed) / seconds);
+        } else {
+            std::printf("%-22s (the Wine server's work is left out: %s)\n", "",
+                        serverPid.empty() ? "not under Wine" : "the program's Unix process was not found");
+        }
         ok = !setup.launcher || (launcherShown && launcherStayed);
         // The dock's own count, after its idle trim (3 s without a frame).
         constexpr UINT kPixelBytesMessage = 0x8041;
@@ -172,13 +204,25 @@ int main(int argc, char** argv) {
     if (seconds <= 0) seconds = kLeastSeconds;
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"vantreel_idle_bench";
+    // A name no other run's program has, by which its Unix process is found.
+    const std::wstring folder = std::wstring(temp) + L"vantreel_idle_bench_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     if (!CopyFileW((Directory() + L"\\vantreel.exe").c_str(), (folder + L"\\vantreel.exe").c_str(), FALSE)) {
         std::printf("cannot copy vantreel.exe\n");
         return 1;
     }
-    std::printf("idle CPU of the program, %d s each (target: under 1%% of one core):\n", seconds);
+    serverPid = bench::WineServerPid();
+    if (!serverPid.empty()) {
+        const double start = ServerSeconds();
+        Sleep(static_cast<DWORD>(seconds) * 1000);
+        serverIdleRate = (ServerSeconds() - start) / seconds;
+        std::printf("the Wine server with no program running: %.2f%% of one core over %d s\n", 100.0 * serverIdleRate,
+                    seconds);
+    }
+    std::printf(
+        "idle CPU of the program, %d s each (target: dock and dock + top bar under 0.5%% of one core "
+        "counted whole):\n",
+        seconds);
     const Setup setups[] = {
         {"dock alone", false, false},
         {"dock + top bar", true, false},
@@ -187,5 +231,7 @@ int main(int argc, char** argv) {
     bool all = true;
     for (const Setup& setup : setups) all = Measure(setup, folder, seconds) && all;
     DeleteFileW((folder + L"\\vantreel.json").c_str());
+    DeleteFileW((folder + L"\\vantreel.exe").c_str());
+    RemoveDirectoryW(folder.c_str());
     return all ? 0 : 1;
 }

@@ -1,7 +1,9 @@
-// The running program's memory beside the least a program of ours holds (the
-// bare device program: one Direct3D 11 device and one layered window), both
-// read from the machine's side (/proc/PID/smaps_rollup of the Wine process:
-// resident, and private = Private_Clean + Private_Dirty), in one run:
+// The running program's memory beside the least a program of ours holds, two
+// such programs started in the same run: the bare device program (one Direct3D
+// 11 device and one layered window) and the bare Direct2D program (that, with
+// one Direct2D draw, a line of DirectWrite text and its read-back into the
+// window), all read from the machine's side (/proc/PID/smaps_rollup of the
+// Wine process: resident, and private = Private_Clean + Private_Dirty):
 //  1. what a Direct2D texture of a size costs under this driver, in this
 //     process: targets drawn once, their staging copies, a pixel store;
 //  2. the dock and the bar standing (their milestones, then the dock's idle
@@ -12,10 +14,12 @@
 //     toasts scrolled from top to bottom, then closed, twice: the growth over
 //     the toasts is what the second time keeps beyond the first, which also
 //     pays for what the center needs once.
-// Each figure also as the difference to the bare program and as the ratio.
-// Targets: standing private at most bare + 60 MB; launcher open at most
-// bare + 90 MB and back within 10 MB of standing once it has closed; no growth
-// beyond 5 MB over the 50 openings and the 200 toasts.
+// Each figure also as the difference to both bare programs. Beside the
+// program's own count of its pixels (PixelBytesHeld, "ours") stands what its
+// Windows side holds in all (BenchWindowsMemory.h), largest owners first.
+// Targets: standing private at most bare Direct2D + 40 MB; launcher open at
+// most bare Direct2D + 60 MB and back within 10 MB of standing once it has
+// closed; no growth beyond 5 MB over the 50 openings and the 200 toasts.
 //   dock_memory.exe
 #include <windows.h>
 #include <d2d1_1.h>
@@ -33,6 +37,7 @@
 #include "BenchProgramLog.h"
 #include "BenchTiming.h"
 #include "BenchUnixMemory.h"
+#include "BenchWindowsMemory.h"
 #include "config/Paths.h"
 #include "render/comp/TargetPixels.h"
 #include "support/KeyPresses.h"
@@ -63,16 +68,17 @@ std::wstring UniqueWord(const wchar_t* stem) {
     return std::wstring(stem) + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(now.QuadPart);
 }
 
-bench::UnixMemory bare;
+bench::UnixMemory bare, bareDirect2D;
 
 void Print(const char* what, const bench::UnixMemory& m, const char* note = "") {
     if (!m.ok) {
         std::printf("  %-44s (not read)%s\n", what, note);
         return;
     }
-    std::printf("  %-44s private %6.1f MB (bare +%6.1f, x%4.1f)  resident %6.1f MB (bare +%6.1f, x%4.1f)%s\n", what,
-                m.privateMb, m.privateMb - bare.privateMb, m.privateMb / bare.privateMb, m.residentMb,
-                m.residentMb - bare.residentMb, m.residentMb / bare.residentMb, note);
+    std::printf(
+        "  %-44s private %6.1f MB (bare D2D %+6.1f, bare %+6.1f)  resident %6.1f MB (bare D2D %+6.1f, bare %+6.1f)%s\n",
+        what, m.privateMb, m.privateMb - bareDirect2D.privateMb, m.privateMb - bare.privateMb, m.residentMb,
+        m.residentMb - bareDirect2D.residentMb, m.residentMb - bare.residentMb, note);
 }
 
 void PrintMappings(const std::wstring& pid) {
@@ -199,11 +205,69 @@ void TextureCosts(const std::string& word) {
     readables.clear();
     immediate->Flush();
     step("  ... the staging copies released", kPixelMb);
+    for (auto& target : targets) context->CreateBitmap({kSide, kSide}, nullptr, 0, &targetProps, &target);
+    ComPtr<ID3D11Texture2D> shared;
+    for (auto& target : targets) {
+        context->SetTarget(target.Get());
+        context->BeginDraw();
+        context->Clear(D2D1::ColorF(0.2f, 0.5f));
+        context->EndDraw();
+        context->SetTarget(nullptr);
+        comp::CopyTargetPixels(target.Get(), readPixels.data(), kSide, kSide, &shared);
+    }
+    step("12 targets again, read back through one staging copy", kPixelMb);
+    targets.clear();
+    shared.Reset();
+    immediate->Flush();
+    step("  ... the targets and the copy released", kPixelMb);
     std::vector<uint32_t> store(static_cast<size_t>(kSide) * kSide * kCount, 1u);
     step("the same pixels as a store in memory", kPixelMb);
 }
 
-// 2. The program and the bare program, side by side.
+// A bare program of bench/helpers, up until its frame is shown.
+struct BareProgram {
+    PROCESS_INFORMATION process = {};
+    HANDLE shown = nullptr;
+    std::wstring unixPid;
+
+    bool Start(const wchar_t* exe, bench::UnixMemory& memory) {
+        const std::wstring eventName = UniqueWord(L"vantreel_bare_memory_");
+        shown = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        std::wstring line = L"\"" + Directory() + L"\\" + exe + L"\" " + eventName;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) ||
+            WaitForSingleObject(shown, 30000) != WAIT_OBJECT_0) {
+            std::printf("%ls did not show its frame\n", exe);
+            return false;
+        }
+        unixPid = bench::UnixPidWith(Narrow(eventName));
+        memory = bench::ReadUnixMemory(unixPid);
+        if (!memory.ok) std::printf("cannot read the memory of %ls (Unix pid '%ls')\n", exe, unixPid.c_str());
+        return memory.ok;
+    }
+    void PrintWindowsSide() const {
+        bench::PrintWindowsMemory(bench::ReadWindowsMemory(process.hProcess, process.dwProcessId, unixPid), 5);
+    }
+    void End() {
+        if (!process.hProcess) return;
+        EnumThreadWindows(
+            process.dwThreadId,
+            [](HWND window, LPARAM) {
+                PostMessageW(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            0);
+        if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(shown);
+        process = {};
+    }
+    ~BareProgram() { End(); }
+};
+
+// 2. The program and the bare programs, side by side.
 struct Program {
     PROCESS_INFORMATION process = {};
     std::wstring folder;
@@ -228,6 +292,9 @@ struct Program {
             kTrimWaitMs, 50);
     }
     bench::UnixMemory Memory() const { return bench::ReadUnixMemory(unixPid); }
+    void PrintWindowsSide() const {
+        bench::PrintWindowsMemory(bench::ReadWindowsMemory(process.hProcess, process.dwProcessId, unixPid), 8);
+    }
     double PixelMb() const {
         DWORD_PTR bytes = 0;
         constexpr UINT kPixelBytesMessage = 0x8041;
@@ -362,23 +429,8 @@ int main(int argc, char** argv) {
     }
     TextureCostsApart();
 
-    // The bare program: its frame shown is its milestone.
-    const std::wstring eventName = UniqueWord(L"vantreel_bare_memory_");
-    HANDLE shown = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
-    std::wstring bareLine = L"\"" + Directory() + L"\\bare_first_frame.exe\" " + eventName;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION bareProcess = {};
-    if (!CreateProcessW(nullptr, bareLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &bareProcess) ||
-        WaitForSingleObject(shown, 30000) != WAIT_OBJECT_0) {
-        std::printf("the bare program did not show its frame\n");
-        return 1;
-    }
-    const std::wstring barePid = bench::UnixPidWith(Narrow(eventName));
-    bare = bench::ReadUnixMemory(barePid);
-    if (!bare.ok) {
-        std::printf("cannot read the bare program's memory (Unix pid '%ls')\n", barePid.c_str());
+    BareProgram bareDevice, bareDraw;
+    if (!bareDevice.Start(L"bare_first_frame.exe", bare) || !bareDraw.Start(L"bare_direct2d.exe", bareDirect2D)) {
         return 1;
     }
 
@@ -388,10 +440,13 @@ int main(int argc, char** argv) {
 
     Program program;
     const bool started = StartProgram(program);
-    std::printf("memory of the program (dock, top bar, %d toasts in the database) beside the bare program:\n",
+    std::printf("memory of the program (dock, top bar, %d toasts in the database) beside the bare programs:\n",
                 toasts ? kToasts : 0);
     Print("bare program (device + layered window)", bare);
-    PrintMappings(barePid);
+    PrintMappings(bareDevice.unixPid);
+    Print("bare Direct2D program (+ a draw, text, read-back)", bareDirect2D);
+    PrintMappings(bareDraw.unixPid);
+    bareDraw.PrintWindowsSide();
     if (!started) {
         std::printf("  the program did not come up (Unix pid '%ls')\n", program.unixPid.c_str());
         EndProgram(program);
@@ -410,11 +465,13 @@ int main(int argc, char** argv) {
     const bench::UnixMemory standing =
         measure("standing (dock + bar)", program.WaitForTrimAfter("TopBar content painted"));
     PrintMappings(program.unixPid);
+    program.PrintWindowsSide();
 
     bool toggled = ToggleLauncher(program, "AllApps perf: opened", 1);
     const bench::UnixMemory open =
         measure("launcher open", toggled && program.WaitForTrimAfter("AllApps perf: opened"));
     PrintMappings(program.unixPid);
+    program.PrintWindowsSide();
     toggled = ToggleLauncher(program, "AllApps: hidden", 1);
     const bench::UnixMemory closed =
         measure("launcher closed, after the trim", toggled && program.WaitForTrimAfter("AllApps: hidden"));
@@ -476,9 +533,11 @@ int main(int argc, char** argv) {
         ok = false;
     }
 
-    std::printf("targets (private): standing <= bare + 60 MB: %s; launcher open <= bare + 90 MB: %s;\n",
-                standing.privateMb - bare.privateMb <= 60 ? "yes" : "NO",
-                open.privateMb - bare.privateMb <= 90 ? "yes" : "NO");
+    std::printf(
+        "targets (private): standing <= bare Direct2D + 40 MB (%+.1f): %s; launcher open <= bare Direct2D + 60 MB "
+        "(%+.1f): %s;\n",
+        standing.privateMb - bareDirect2D.privateMb, standing.privateMb - bareDirect2D.privateMb <= 40 ? "yes" : "NO",
+        open.privateMb - bareDirect2D.privateMb, open.privateMb - bareDirect2D.privateMb <= 60 ? "yes" : "NO");
     std::printf(
         "  closed within 10 MB of standing (%+.1f): %s; growth over %d openings (%+.1f) and the toasts (%+.1f) "
         "<= 5 MB: %s\n",
@@ -490,11 +549,8 @@ int main(int argc, char** argv) {
     EndProgram(program);
     toasts.reset();
     for (const wchar_t* suffix : {L"", L"-wal", L"-shm"}) DeleteFileW((database + suffix).c_str());
-    if (HWND window = FindWindowW(L"VantreelBareFrame", nullptr)) PostMessageW(window, WM_CLOSE, 0, 0);
-    WaitForSingleObject(bareProcess.hProcess, 10000);
-    CloseHandle(bareProcess.hThread);
-    CloseHandle(bareProcess.hProcess);
-    CloseHandle(shown);
+    bareDevice.End();
+    bareDraw.End();
     RemoveDirectoryW(program.folder.c_str());
     return ok ? 0 : 1;
 }

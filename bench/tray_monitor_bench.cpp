@@ -4,7 +4,11 @@
 // each after a first pass, as the monitor's passes follow one another (its
 // process list, registry entries and the windows it has met kept); then the icon
 // pictures of 20 executables (LoadFileIcon at 48 and a template), of which 8 are
-// files already pictured, kept by LoadFileIcon, and the same 20 again.
+// files already pictured, kept by LoadFileIcon, and the same 20 again. A pass
+// is timed whole (as when its process or window list changed) and as the
+// monitor makes it when neither changed (skipped after its lists are read).
+// Under Wine the server's CPU over the passes counts too (its stat's ticks,
+// 10 ms each, so over all passes), or the output says it is left out.
 // Targets: under 5 ms CPU per pass; under 50 ms for the 20 pictures.
 
 #include <windows.h>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "BenchTiming.h"
+#include "BenchUnixMemory.h"
 #include "system/tray/TrayFileIcon.h"
 #include "system/tray/TrayIconPixels.h"
 #include "system/tray/TrayLegacyToolbars.h"
@@ -83,20 +88,38 @@ double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
     return static_cast<double>(b.QuadPart - a.QuadPart) / f.QuadPart;
 }
 
+const std::wstring& ServerPid() {
+    static const std::wstring pid = bench::WineServerPid();
+    return pid;
+}
+
 void Measure(const char* label, const TraySources& sources) {
     TrayState state;
     TraySuppression suppression;
     TrayPassMemory memory;
     RunTrayPass(memory, sources, state, suppression);  // warm caches
     size_t listed = state.icons.size();
-    uint64_t cpu0 = ThreadCpu100ns();
-    LARGE_INTEGER w0, w1;
-    QueryPerformanceCounter(&w0);
-    for (int i = 0; i < kPasses; ++i) RunTrayPass(memory, sources, state, suppression);
-    QueryPerformanceCounter(&w1);
-    uint64_t cpu = ThreadCpu100ns() - cpu0;
-    printf("%s: %llu icons listed; CPU %.3f ms per pass (target < 5), wall %.3f ms per pass\n", label,
-           static_cast<unsigned long long>(listed), cpu / 10000.0 / kPasses, Seconds(w0, w1) * 1000.0 / kPasses);
+    for (bool whole : {true, false}) {
+        uint64_t cpu0 = ThreadCpu100ns();
+        const double server0 = ServerPid().empty() ? 0 : bench::UnixCpuSeconds(ServerPid());
+        LARGE_INTEGER w0, w1;
+        QueryPerformanceCounter(&w0);
+        for (int i = 0; i < kPasses; ++i) {
+            if (whole) memory.inputsKept = false;
+            memory.skippedInRow = 0;
+            RunTrayPass(memory, sources, state, suppression);
+        }
+        QueryPerformanceCounter(&w1);
+        uint64_t cpu = ThreadCpu100ns() - cpu0;
+        char server[96] = "the Wine server's work left out (not under Wine)";
+        if (!ServerPid().empty()) {
+            std::snprintf(server, sizeof(server), "server %.3f ms",
+                          (bench::UnixCpuSeconds(ServerPid()) - server0) * 1000.0 / kPasses);
+        }
+        printf("%s, %s: %llu icons listed; CPU %.3f ms per pass (target < 5), %s, wall %.3f ms per pass\n", label,
+               whole ? "whole" : "lists unchanged", static_cast<unsigned long long>(listed), cpu / 10000.0 / kPasses,
+               server, Seconds(w0, w1) * 1000.0 / kPasses);
+    }
 }
 
 }  // namespace

@@ -715,6 +715,10 @@ TEST_F(HostTest, SurfacesShareTheirDrawingBitmapsAndKeepTheirOwnPixels) {
     auto large = host.CreateDrawingSurface(2048, 2048);
     ASSERT_TRUE(host.Paint(large, [](ID2D1DeviceContext* c) { c->Clear({1, 0, 0, 1}); }));
     EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 2048u * 2048 * 4 * 2);
+    ASSERT_TRUE(host.Paint(surfaces[1], [](ID2D1DeviceContext* c) { c->Clear({1, 1, 0, 1}); }));
+    EXPECT_EQ(PixelAt(surfaces[1].Pixels(), 63, 63), (Px{0, 255, 255, 255}));
+    EXPECT_GE(host.graphicsDevice.DrawBitmapBytes(), 2048u * 2048 * 4) << "the large one's staging copy served it";
+    EXPECT_LT(host.graphicsDevice.DrawBitmapBytes(), 2048u * 2048 * 4 + (1u << 20)) << "and no other";
     host.graphicsDevice.ReleaseDrawBitmaps();
     EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 0u);
     EXPECT_TRUE(host.Paint(surfaces.back(), [](ID2D1DeviceContext* c) { c->Clear({1, 0, 0, 1}); }));

@@ -274,6 +274,35 @@ TEST(TrayMonitorPass, FailedPassesKeepWhatStillRunsAndLogsAreRateLimited) {
     EXPECT_EQ(r.Count(L"(ok=0)"), 0u) << "failed passes 1 and 2 fall between the logged ones";
 }
 
+TEST(TrayMonitorPass, PassesOverUnchangedListsAreSkippedAWhileUnlessSomethingWaits) {
+    Recorded r;
+    r.legacy = true;
+    r.Run(L"a", {10});
+    r.legacyIcons = {LegacyIcon(L"a", L"A", FakeWindow(1))};
+    r.rects[{FakeWindow(1), 1}] = RECT{0, 0, 10, 10};
+    std::vector<HWND> windows = {FakeWindow(2), FakeWindow(1)};
+    int reads = 0;
+    TraySources sources = r.Sources();
+    sources.readLegacy = [&](std::vector<TrayIconInfo>& icons) {
+        icons = r.legacyIcons;
+        return ++reads > 0;
+    };
+    sources.windowList = [&] { return windows; };
+    TrayState state;
+    TraySuppression suppression;
+    TrayPassMemory memory;
+    auto readsAfter = [&](int passes) { while (passes--) RunTrayPass(memory, sources, state, suppression); return reads; };
+    EXPECT_EQ(readsAfter(5), 1) << "the same processes and windows, in another order";
+    EXPECT_EQ(readsAfter(1), 2) << "a whole pass at least every fifth";
+    windows.push_back(FakeWindow(3));
+    EXPECT_EQ(readsAfter(2), 3);
+    r.Run(L"b", {20});
+    EXPECT_EQ(readsAfter(2), 4);
+    ForgetTrayIcon(state, suppression, L"a", r.now);
+    EXPECT_EQ(readsAfter(2), 6) << "a quit application is waited out pass by pass";
+    EXPECT_TRUE(state.icons.empty());
+}
+
 TEST(TrayMonitorPass, HiddenCountAndSorting) {
     std::vector<TrayIconInfo> icons = {LegacyIcon(L"c:\\a\\x.exe", L"b", nullptr, 0),
                                        LegacyIcon(L"c:\\a\\y.exe", L"B", nullptr, 1),

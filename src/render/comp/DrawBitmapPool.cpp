@@ -6,7 +6,7 @@ namespace comp::detail {
 
 size_t DrawBitmaps::Bytes() const {
     const D2D1_SIZE_U size = Size();
-    return static_cast<size_t>(size.width) * size.height * 4 * (readable ? 2 : 1);
+    return static_cast<size_t>(size.width) * size.height * 4;
 }
 
 DrawBitmaps DrawBitmapPool::Take(D2D1_SIZE_U size, const void* holder, uint64_t version) {
@@ -37,6 +37,11 @@ void DrawBitmapPool::Give(DrawBitmaps bitmaps) {
 
 size_t DrawBitmapPool::Bytes() const {
     size_t bytes = 0;
+    if (readBack_) {
+        D3D11_TEXTURE2D_DESC desc = {};
+        readBack_->GetDesc(&desc);
+        bytes += static_cast<size_t>(desc.Width) * desc.Height * 4;
+    }
     for (const DrawBitmaps& kept : kept_) bytes += kept.Bytes();
     return bytes;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The Direct2D bitmaps that drawing surfaces draw into and read back through.
-// A surface's pixels live in its own store; these bitmaps are only the means
-// of drawing, and under Wine each one costs the driver several copies of its
-// pixels (a texture, its system-memory copy, a read-back copy). So a surface
-// borrows a pair for one draw and hands it back; every surface of a size
-// shares the pairs of that size, and only the pair handed back last, and
-// others up to kKeptBytes, are kept, those used longest ago going first.
+// The Direct2D bitmaps that drawing surfaces draw into and the one staging
+// copy they are all read back through. A surface's pixels live in its own
+// store; these are only the means of drawing, and under Wine each costs the
+// driver several copies of its pixels, of which it gives back less than half
+// when one goes. So a surface borrows a target for one draw and hands it back;
+// every surface of a size shares the targets of that size, and only the one
+// handed back last, and others up to kKeptBytes, are kept, those used longest
+// ago going first. Every read-back goes through the one staging copy, as
+// large as the largest target read since the pool was last emptied.
 
 #include <d2d1_1.h>
 #include <d3d11.h>
@@ -19,7 +21,6 @@ namespace comp::detail {
 
 struct DrawBitmaps {
     Microsoft::WRL::ComPtr<ID2D1Bitmap1> target;
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> readable;  // the read-back's staging copy; may be missing
     // Whose pixels, at which version, the target holds: a draw of that
     // surface at that version adds to them without uploading them first.
     const void* holder = nullptr;
@@ -42,14 +43,20 @@ public:
     // Back after a draw: kept as the latest, and the oldest others go while
     // the kept ones are over kKeptBytes.
     void Give(DrawBitmaps bitmaps);
-    // Lets every kept bitmap go (a resting program, a lost device).
-    void Clear() { kept_.clear(); }
+    // Lets every kept bitmap and the staging copy go (a resting program, a lost device).
+    void Clear() {
+        kept_.clear();
+        readBack_.Reset();
+    }
+    // The staging copy for comp::CopyTargetPixels; empty until the first read-back.
+    Microsoft::WRL::ComPtr<ID3D11Texture2D>& ReadBack() { return readBack_; }
 
     size_t Bytes() const;
     size_t Count() const { return kept_.size(); }
 
 private:
     std::vector<DrawBitmaps> kept_;
+    Microsoft::WRL::ComPtr<ID3D11Texture2D> readBack_;
     uint64_t clock_ = 0;
 };
 

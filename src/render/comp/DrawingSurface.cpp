@@ -30,7 +30,7 @@ void TakeWarmedContext(detail::GraphicsDeviceNode& device) {
 // Copies the surface's target back into its pixel store.
 HRESULT ReadBack(detail::SurfaceNode& surface) {
     HRESULT hr = CopyTargetPixels(surface.target.Get(), surface.pixels.Data(), surface.pixels.Width(),
-                                  surface.pixels.Height(), &surface.readable);
+                                  surface.pixels.Height(), &surface.device->drawBitmaps.ReadBack());
     if (SUCCEEDED(hr)) surface.targetHoldsPixels = true;
     return hr;
 }
@@ -74,7 +74,6 @@ void CompositionDrawingSurface::Resize(SIZE size) {
     if (surface.drawing) ThrowHResult(kDrawAlreadyOpen);
     surface.pixels.Reset(std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
     surface.target.Reset();
-    surface.readable.Reset();
     surface.targetHoldsPixels = false;
     surface.Touch();
 }
@@ -118,7 +117,6 @@ HRESULT CompositionDrawingSurface::Begin(const RECT* updateRect, ID2D1DeviceCont
         surface.targetHoldsPixels =
             borrowed.target && borrowed.holder == &surface && borrowed.holderVersion == surface.version;
         surface.target = std::move(borrowed.target);
-        surface.readable = std::move(borrowed.readable);
     }
     if (!surface.target) {
         D2D1_BITMAP_PROPERTIES1 properties = BitmapProperties(D2D1_BITMAP_OPTIONS_TARGET);
@@ -162,13 +160,12 @@ HRESULT CompositionDrawingSurface::EndDraw() {
     surface.drawClipped = false;
     if (FAILED(hr)) {
         surface.target.Reset();
-        surface.readable.Reset();
         surface.targetHoldsPixels = false;
         return hr;
     }
     surface.Touch();
     // The bitmaps go back to be shared; they hold this version's pixels.
-    device.drawBitmaps.Give({std::move(surface.target), std::move(surface.readable), &surface, surface.version});
+    device.drawBitmaps.Give({std::move(surface.target), &surface, surface.version});
     surface.targetHoldsPixels = false;
     return S_OK;
 }
@@ -304,7 +301,6 @@ void CompositionGraphicsDevice::SetRenderingDevice(ID2D1Device* d2dDevice) {
         auto surface = weak.lock();
         if (!surface) return true;
         surface->target.Reset();
-        surface->readable.Reset();
         surface->targetHoldsPixels = false;
         surface->drawing = false;
         return false;

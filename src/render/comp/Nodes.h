@@ -64,11 +64,10 @@ struct SurfaceNode : Node {
     raster::Image pixels;
     bool drawing = false;
     bool drawClipped = false;
-    // What BeginDraw hands out and the read-back's CPU copy: borrowed from
-    // the device's pool for one draw, back there once it has ended.
+    // What BeginDraw hands out: borrowed from the device's pool for one
+    // draw, back there once it has ended.
     Microsoft::WRL::ComPtr<ID2D1Bitmap1> target;
     bool targetHoldsPixels = false;  // target's content equals pixels
-    Microsoft::WRL::ComPtr<ID3D11Texture2D> readable;
     // Whether all columns (rows) of pixels are alike, worked out once per
     // version: a stretch along such an axis changes nothing.
     struct Repeats {

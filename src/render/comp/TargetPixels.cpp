@@ -56,22 +56,32 @@ HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int 
 
     ComPtr<ID3D11Texture2D> made;
     ComPtr<ID3D11Texture2D>& staging = kept ? *kept : made;
+    D3D11_TEXTURE2D_DESC have = {};
     if (staging) {
-        D3D11_TEXTURE2D_DESC have = {};
         staging->GetDesc(&have);
-        if (have.Width != want.Width || have.Height != want.Height || have.Format != want.Format ||
-            !MadeOn(staging.Get(), device.Get())) {
+        if (have.Format != want.Format || !MadeOn(staging.Get(), device.Get())) {
             staging.Reset();
+        } else if (have.Width < want.Width || have.Height < want.Height) {
+            staging.Reset();
+            // Grown on both sides, so targets of other shapes share it too.
+            want.Width = std::max(want.Width, have.Width);
+            want.Height = std::max(want.Height, have.Height);
         }
     }
     if (!staging) {
         hr = MakeStaging(device.Get(), want, staging);
         if (FAILED(hr)) return hr;
+        staging->GetDesc(&have);
     }
+    texture->GetDesc(&want);
     ComPtr<ID3D11DeviceContext> immediate;
     device->GetImmediateContext(&immediate);
     // The draw has ended, so Direct2D's work on the target is in this context's queue before the copy.
-    immediate->CopyResource(staging.Get(), texture.Get());
+    if (have.Width == want.Width && have.Height == want.Height) {
+        immediate->CopyResource(staging.Get(), texture.Get());
+    } else {
+        immediate->CopySubresourceRegion(staging.Get(), 0, 0, 0, 0, texture.Get(), 0, nullptr);
+    }
     D3D11_MAPPED_SUBRESOURCE mapped = {};
     hr = immediate->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped);
     if (FAILED(hr)) return hr;

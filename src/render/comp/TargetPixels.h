@@ -13,8 +13,10 @@ namespace comp {
 D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options, float dpi = 96.0f);
 
 // Copies a drawn target into width x height pixels (as far as both reach),
-// after its draw has ended, through a staging texture of the target's size
-// that is kept in `kept` when given: making one costs more than the copy.
+// after its draw has ended, through a staging texture at least the target's
+// size that is kept in `kept` when given, and grown there to the largest
+// target it has copied: making one costs more than the copy, and under Wine
+// the driver gives back less than half of one that goes.
 HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height,
                          Microsoft::WRL::ComPtr<ID3D11Texture2D>* kept = nullptr);
 

@@ -28,6 +28,9 @@ namespace {
 constexpr uint64_t kSuppressMs = 8000;
 constexpr DWORD kPassIntervalMs = 1000;
 constexpr uint32_t kPassLogEvery = 30;
+// A pass whose lists did not change is skipped at most this many times in a
+// row: an icon added or removed by a window that stays shows within 5 s.
+constexpr uint32_t kMostSkippedInRow = 4;
 
 wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -144,6 +147,16 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
     };
     sources.tickCount = [] { return GetTickCount64(); };
     sources.log = [](const std::wstring& line) { LogMessage(L"%s", line.c_str()); };
+    sources.windowList = [] {
+        std::vector<HWND> windows;
+        EnumWindows(
+            [](HWND window, LPARAM list) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        return windows;
+    };
     return sources;
 }
 
@@ -337,24 +350,68 @@ void FilterSuppressedIcons(std::vector<TrayIconInfo>& icons, const RunningExeMap
                 icons.end());
 }
 
+bool TrayPassInputs::operator==(const TrayPassInputs& other) const {
+    if (windows != other.windows || running.size() != other.running.size()) return false;
+    for (const auto& [key, exe] : running) {
+        auto found = other.running.find(key);
+        if (found == other.running.end() || found->second.pids != exe.pids) return false;
+    }
+    return true;
+}
+
+bool TrayPassMaySkip(const TrayPassMemory& memory, const TrayPassInputs& inputs, bool forgottenSince,
+                     bool suppressing) {
+    return memory.inputsKept && memory.skippedInRow < kMostSkippedInRow && memory.misses.empty() && !forgottenSince &&
+           !suppressing && inputs == memory.inputs;
+}
+
 bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& state, TraySuppression& suppression) {
     uint64_t start = sources.tickCount();
+    auto logPass = [&](bool ok) {
+        if (memory.passCount % kPassLogEvery == 0) {
+            sources.log(Format(L"TrayMonitor: pass %u finished in %llu ms (ok=%d)", memory.passCount,
+                               static_cast<unsigned long long>(sources.tickCount() - start), ok ? 1 : 0));
+        }
+    };
     bool ok = true;
     uint64_t forgetsSeen = 0;
+    bool forgottenSince = false;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         forgetsSeen = state.forgetSerial;
+        forgottenSince = !state.forgotten.empty();
+    }
+    bool suppressing = false;
+    {
+        std::lock_guard<std::mutex> lock(suppression.mutex);
+        suppressing = !suppression.deadlines.empty();
     }
     RunningExeMap running;
     std::vector<TrayIconInfo> collected;
     LocatedIcons located;
+    TrayPassInputs inputs;
+    const bool comparable = static_cast<bool>(sources.windowList);
     try {
         running = sources.snapshot();
+        if (comparable) {
+            inputs.windows = sources.windowList();
+            std::sort(inputs.windows.begin(), inputs.windows.end());
+            inputs.running = running;
+            if (TrayPassMaySkip(memory, inputs, forgottenSince, suppressing)) {
+                logPass(true);
+                ++memory.skippedInRow;
+                ++memory.passCount;
+                return true;
+            }
+        }
         collected = CollectLocatedTrayIcons(sources, running, located);
     } catch (...) {
         platform::LogCaughtException(L"RunTrayPass");
         ok = false;
     }
+    memory.skippedInRow = 0;
+    memory.inputsKept = ok && comparable;
+    if (memory.inputsKept) memory.inputs = std::move(inputs);
 
     std::vector<TrayIconInfo> publish;
     if (ok) {
@@ -387,10 +444,7 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
         }
     }
 
-    if (memory.passCount % kPassLogEvery == 0) {
-        sources.log(Format(L"TrayMonitor: pass %u finished in %llu ms (ok=%d)", memory.passCount,
-                           static_cast<unsigned long long>(sources.tickCount() - start), ok ? 1 : 0));
-    }
+    logPass(ok);
 
     if (!ok && !running.empty()) {
         {

@@ -36,6 +36,8 @@ struct TraySources {
     std::function<bool(HWND)> isWindow;
     std::function<uint64_t()> tickCount;
     std::function<void(const std::wstring&)> log;
+    // The top-level windows, in any order; empty function: every pass is made whole.
+    std::function<std::vector<HWND>()> windowList;
 };
 
 // The system's own sources; automation may be null.
@@ -57,12 +59,31 @@ struct TraySuppression {
     std::unordered_map<std::wstring, uint64_t> deadlines;
 };
 
+// What a pass's result follows from besides the icons' own registrations: the
+// processes and the top-level windows (sorted).
+struct TrayPassInputs {
+    RunningExeMap running;
+    std::vector<HWND> windows;
+    bool operator==(const TrayPassInputs& other) const;
+};
+
 // What the monitor thread keeps from pass to pass.
 struct TrayPassMemory {
     std::unordered_map<std::wstring, int> misses;
     std::wstring lastSummary;
     uint32_t passCount = 0;
+    // The inputs of the last whole pass that succeeded, and the passes skipped since.
+    bool inputsKept = false;
+    TrayPassInputs inputs;
+    uint32_t skippedInRow = 0;
 };
+
+// Whether a pass over `inputs` may leave the published list as the last whole
+// pass made it: nothing it followed from changed, it left no icon waiting on a
+// second miss and no quit application waiting out its suppression, nothing
+// was forgotten since, and a whole pass came lately enough to see an icon
+// that a running window added or removed, which changes neither list.
+bool TrayPassMaySkip(const TrayPassMemory& memory, const TrayPassInputs& inputs, bool forgottenSince, bool suppressing);
 
 // The process-wide state; created once on first use and never destroyed, since
 // the monitor thread keeps running while the process exits.
@@ -91,6 +112,7 @@ void FilterSuppressedIcons(std::vector<TrayIconInfo>& icons, const RunningExeMap
 bool TrayIconLess(const TrayIconInfo& a, const TrayIconInfo& b);
 std::vector<TrayIconInfo> SortTrayIcons(std::vector<TrayIconInfo> icons);
 
-// One pass: collect, drop, suppress, log and publish. Returns whether the
+// One pass: collect, drop, suppress, log and publish, or nothing when
+// TrayPassMaySkip says its list would be the last. Returns whether the
 // collection succeeded.
 bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& state, TraySuppression& suppression);
