@@ -31,6 +31,7 @@
 #include "allapps/AllAppsLooks.h"
 #include "allapps/AllAppsSearchText.h"
 #include "allapps/CaretBlink.h"
+#include "allapps/SearchMatches.h"
 #include "apps/FolderWatch.h"
 #include "apps/InstalledApp.h"
 #include "apps/Launch.h"
@@ -137,6 +138,8 @@ public:
     void ApplyFilterAndLayout();
     bool IsEntryHidden(const InstalledApp& entry) const;
     static bool MatchesSearch(const InstalledApp& entry, const std::wstring& normalizedSearch);
+    // The search's matches in searchMatches, from the last ones when the text narrows theirs.
+    void CollectSearchMatches(const std::wstring& normalizedSearch);
     void SortVisibleEntriesByName();
 
     // ---- paging and animation ----
@@ -266,6 +269,7 @@ public:
     uint64_t hiddenAt = 0;
     std::vector<InstalledApp> catalog;
     std::vector<const InstalledApp*> visibleEntries;
+    SearchMatches searchMatches;
     std::unordered_set<std::wstring> hiddenKeys;
     std::wstring searchText;
     std::wstring imeComposition;
