@@ -38,7 +38,7 @@ bool DockWindow::Initialize(HINSTANCE moduleInstance, bool keepTaskbar) {
 }
 
 bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
-    StartupLog::Open();
+    StartupLog::OpenOnce();
     instance = moduleInstance;
 
     QueuePrefetch();
@@ -51,16 +51,11 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
 
     LoadStartupConfig(keepTaskbar);
     StartupLog::Mark(L"config loaded");
-    // The watchdog's copy of the program takes longest of what the taskbar's
-    // hide waits for: it comes up in its own process, on other cores, while
-    // this one makes its first frame, so the taskbar goes soon after the dock stands.
-    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
 
     model.LoadFromConfig(config);
 
     if (!CreateGraphicsFactories(graphics, factoryCalls)) return false;
     if (!CreateWindows()) return false;
-    WarmLabelTextOnWorker(graphics.dwriteFactory);
     const float cachedLuma = LoadWallpaperLumaCache();
     PrepareGlassBackdrop();
 
@@ -186,7 +181,6 @@ void DockWindow::StartIconLoader() {
     iconGraphics.imaging = graphics.wicFactory.Get();
     iconLoader.graphics = &iconGraphics;
     iconLoader.host = &iconHost;
-    iconLoader.StartWorkers();
     iconLoader.SetNotifyTarget(inputWindow, WM_DOCK_ICONS_READY);
 }
 
@@ -304,6 +298,14 @@ void DockWindow::ShowFirstFrame() {
 }
 
 void DockWindow::StartAfterFirstFrame(float cachedLuma) {
+    // What the first frame does not show starts only now, so that none of it
+    // takes a core from the device and the frame: the watchdog's copy of the
+    // program (most of a second of another process's start), the icon workers
+    // (the frame's missing icons wait in their queue meanwhile) and the
+    // labels' font.
+    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
+    iconLoader.StartWorkers();
+    WarmLabelTextOnWorker(graphics.dwriteFactory);
     // Nothing up to the first frame draws with the device, and its first
     // drawing is slow: a worker draws first, and what needs the device before
     // it is done (the top bar's content) is painted when it says so. Started
