@@ -177,6 +177,10 @@ public:
     // nothing can start (the planner logged why).
     bool StartEntry(const InstalledApp& entry);
     void ActivateForeground();
+    // Once the opening's frame is out: says where an opening slower than
+    // kSlowOpeningMs spent its time.
+    void LogSlowOpening();
+    static constexpr uint64_t kSlowOpeningMs = 100;
     void UpdateImeWindow();
 
     // ---- menus ----
@@ -266,6 +270,11 @@ public:
     int32_t catalogPollCount = 0;
     bool menuOpen = false;
     uint64_t shownAt = 0;
+    // An opening on its way to its first frame, for the log when it is slow:
+    // how long its press waited in the queue, and when the toggle began and ended.
+    struct Opening {
+        uint64_t queuedMs = 0, began = 0, prepared = 0;
+    } opening;
     uint64_t hiddenAt = 0;
     std::vector<InstalledApp> catalog;
     std::vector<const InstalledApp*> visibleEntries;
