@@ -158,8 +158,8 @@ TEST(FilterNarrowing, ALongerTextShowsWhatASearchOfTheWholeCatalogShows) {
     };
     AllAppsWindow typed;
     typed.catalog = catalog;
-    for (const Step& step : {Step{L"o", 0, {}}, Step{L"Ro", 0, {}}, Step{L"pro", 0, {}}, Step{L"pro", 1, {}},
-                             Step{L"prom", 1, {L"p.lnk"}}}) {
+    for (const Step& step : {Step{L"o", 0, {}}, Step{L"co", 0, {}}, Step{L"o", 0, {}}, Step{L"Ro", 0, {}},
+                             Step{L"pro", 0, {}}, Step{L"pro", 1, {}}, Step{L"prom", 1, {L"p.lnk"}}}) {
         AllAppsWindow whole;
         whole.catalog = catalog;
         for (AllAppsWindow* apps : {&typed, &whole}) {
