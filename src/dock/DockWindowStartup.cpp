@@ -301,7 +301,7 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
     // What the first frame does not show starts only now, so that none of it
     // takes a core from the device and the frame: the watchdog's copy of the
     // program (most of a second of another process's start), the icon workers
-    // (the frame's missing icons wait in their queue meanwhile) and the
+    // (an icon missing from the frame's caches starts them itself) and the
     // labels' font.
     if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
     iconLoader.StartWorkers();
