@@ -234,6 +234,9 @@ bool MeasureOpens(const std::wstring& folder, const std::wstring& exe, const LAR
                 static_cast<unsigned long long>(catalog.size()), first, again);
 
     EndProgram(process);
+    // The second part starts with a new log: this one is kept beside it, for
+    // what a slow first open waited on.
+    MoveFileExW(log.c_str(), (folder + L"\\vantreel-open.log").c_str(), MOVEFILE_REPLACE_EXISTING);
     DeleteFileW(CatalogCachePath().c_str());
     RemovePaths(made, targets);
     return first >= 0 && again >= 0;

@@ -1,7 +1,8 @@
 // Typing a search into the launcher on the real device and compositor, 2000
 // entries: from each WM_CHAR sent to the panel to the committed frame (the
 // field's new pixels on the screen), median, 95th percentile and max, split
-// into the filter (ApplyFilterAndLayout run again on the same text), the
+// into the filter (ApplyFilterAndLayout run again on the same text: like a
+// key typed after a text, it looks only at what that text matched), the
 // painting (the rest of the message) and the compose (Commit).
 // What the user feels first is a text the launcher has never shown, so every
 // round types a string no round typed before: texts that match nothing (the

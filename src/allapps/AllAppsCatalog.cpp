@@ -256,6 +256,7 @@ void AllAppsWindow::ReplaceCatalog(std::vector<InstalledApp> next) {
     if (hadFolder) folderKey = openFolder->nameKey;
     visibleEntries.clear();
     openFolder = nullptr;
+    searchMatches.Forget();
     catalog = std::move(next);
     if (hadFolder) {
         for (const InstalledApp& entry : catalog) {

@@ -75,12 +75,44 @@ bool AllAppsWindow::MatchesSearch(const InstalledApp& entry, const std::wstring&
 
 void AllAppsWindow::SortVisibleEntriesByName() { std::sort(visibleEntries.begin(), visibleEntries.end(), NameLess); }
 
+void AllAppsWindow::CollectSearchMatches(const std::wstring& s) {
+    const bool narrows = searchMatches.Narrows(s, catalog.data(), catalog.size(), categoryTab, hiddenKeys);
+    searchMatches.text = s;
+    if (narrows) {
+        // Duplicates are dropped only after this: a twin the last text left
+        // out may now stand for one that no longer matches.
+        std::erase_if(searchMatches.matches, [&](const SearchMatch& match) {
+            return !MatchesSearch(*match.entry, s) && !(match.folder && MatchesSearch(*match.folder, s));
+        });
+        return;
+    }
+    searchMatches.scope = {catalog.data(), catalog.size(), categoryTab, hiddenKeys};
+    std::vector<SearchMatch>& matches = searchMatches.matches;
+    matches.clear();
+    for (const InstalledApp& e : catalog) {
+        if (IsEntryHidden(e)) continue;
+        if (!e.isFolder) {
+            if (FitsTab(categoryTab, e.category) && MatchesSearch(e, s))
+                matches.push_back({&e, nullptr, NormalizePathKey(e.launchId)});
+            continue;
+        }
+        const bool folderMatches = MatchesSearch(e, s);
+        for (const InstalledApp& child : e.children) {
+            if (IsEntryHidden(child)) continue;
+            const bool fits = FitsTab(categoryTab, child.category) || FitsTab(categoryTab, e.category);
+            if (fits && (folderMatches || MatchesSearch(child, s)))
+                matches.push_back({&child, &e, NormalizePathKey(child.launchId)});
+        }
+    }
+}
+
 void AllAppsWindow::ApplyFilterAndLayout() {
     visibleEntries.clear();
     std::array<bool, kLetterSlots> present{};
     present[0] = true;
     const std::wstring s = NormalizePathKey(searchText);
     if (!s.empty()) openFolder = nullptr;
+    if (s.empty()) searchMatches.Forget();
 
     auto buildLetters = [&](const std::array<bool, kLetterSlots>& marks) {
         indexLetters.clear();
@@ -136,24 +168,18 @@ void AllAppsWindow::ApplyFilterAndLayout() {
         takeLetter(found.entries);
         SortVisibleEntriesByName();
     } else if (!s.empty()) {
-        Collector found;
-        found.present[0] = true;
-        for (const InstalledApp& e : catalog) {
-            if (IsEntryHidden(e)) continue;
-            if (!e.isFolder) {
-                if (FitsTab(categoryTab, e.category) && MatchesSearch(e, s)) found.Add(e, NormalizePathKey(e.launchId));
-                continue;
-            }
-            const bool folderMatches = MatchesSearch(e, s);
-            for (const InstalledApp& child : e.children) {
-                if (IsEntryHidden(child)) continue;
-                const bool fits = FitsTab(categoryTab, child.category) || FitsTab(categoryTab, e.category);
-                if (fits && (folderMatches || MatchesSearch(child, s)))
-                    found.Add(child, NormalizePathKey(child.launchId));
-            }
+        CollectSearchMatches(s);
+        std::unordered_set<std::wstring_view> keys;
+        std::vector<const InstalledApp*> found;
+        std::array<bool, kLetterSlots> marks{};
+        marks[0] = true;
+        for (const SearchMatch& match : searchMatches.matches) {
+            if (!keys.insert(match.key).second) continue;
+            found.push_back(match.entry);
+            marks[LetterSlotOf(match.entry->initial)] = true;
         }
-        buildLetters(found.present);
-        takeLetter(found.entries);
+        buildLetters(marks);
+        takeLetter(found);
     } else {
         for (const InstalledApp& e : catalog) {
             if (IsEntryHidden(e)) continue;

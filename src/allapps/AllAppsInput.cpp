@@ -629,6 +629,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             return true;
         }
         case WM_ALLAPPS_ACTIVATE:
+            LogSlowOpening();
             if (visible) {
                 ActivateForeground();
                 if (GetFocus() == window) {

@@ -100,6 +100,9 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
             return;
         }
         const uint64_t start = tickCount();
+        // The press's own time: a queue held up by other work counts too.
+        const DWORD queued = GetTickCount() - static_cast<DWORD>(GetMessageTime());
+        opening = {queued < 60000 ? queued : 0, start, 0};
         if (hiddenAt != 0 && start - hiddenAt < kReopenGuardMs) {
             LogMessage(L"AllApps: a press %llu ms after the close is taken as the click that closed",
                        static_cast<unsigned long long>(start - hiddenAt));
@@ -225,6 +228,8 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
         target.Root(root);
         LogMessage(L"AllApps perf: opened in %llu ms (%llu apps)", static_cast<unsigned long long>(tickCount() - start),
                    static_cast<unsigned long long>(catalog.size()));
+        opening.prepared = tickCount();
+        // Posted after the commit the changes above asked for: it comes once the frame is out.
         PostMessageW(window, WM_ALLAPPS_ACTIVATE, 0, 0);
         if (catalogPollActive) SetTimer(window, kCatalogPollTimer, kCatalogPollMs, nullptr);
     } catch (...) {
@@ -358,4 +363,20 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         platform::LogCaughtException(L"AllAppsWindow::PrebuildHiddenVisuals");
         visualsValid = false;
     }
+}
+
+void AllAppsWindow::LogSlowOpening() {
+    if (opening.prepared == 0) return;
+    const uint64_t now = tickCount();
+    const uint64_t total = opening.queuedMs + (now - opening.began);
+    if (total > kSlowOpeningMs) {
+        LogMessage(
+            L"AllApps: opening took %llu ms to its first frame: %llu ms in the queue before it began, %llu ms "
+            L"preparing the panel, %llu ms until the frame was out (composing %.1f ms, presenting %.1f ms)",
+            static_cast<unsigned long long>(total), static_cast<unsigned long long>(opening.queuedMs),
+            static_cast<unsigned long long>(opening.prepared - opening.began),
+            static_cast<unsigned long long>(now - opening.prepared), target ? target.LastComposeMs() : 0.0,
+            target ? target.LastPresentMs() : 0.0);
+    }
+    opening = {};
 }

@@ -13,6 +13,7 @@
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
+#include "render/ChangedPixels.h"
 #include "render/CompositionHost.h"
 #include "render/GraphicsDevice.h"
 #include "render/TextCoverage.h"
@@ -134,7 +135,7 @@ void AllAppsWindow::RedrawSearchField() {
             if (field) {
                 raster::Image pixels = *field;
                 DrawSearchText(pixels, dark, extent);
-                if (composition->PaintPixels(searchView.surface, pixels)) searchLook = look;
+                if (PaintChangedPixels(*composition, searchView.surface, pixels)) searchLook = look;
             }
         }
         ShowCaret();

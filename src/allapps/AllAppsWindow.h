@@ -31,6 +31,7 @@
 #include "allapps/AllAppsLooks.h"
 #include "allapps/AllAppsSearchText.h"
 #include "allapps/CaretBlink.h"
+#include "allapps/SearchMatches.h"
 #include "apps/FolderWatch.h"
 #include "apps/InstalledApp.h"
 #include "apps/Launch.h"
@@ -137,6 +138,8 @@ public:
     void ApplyFilterAndLayout();
     bool IsEntryHidden(const InstalledApp& entry) const;
     static bool MatchesSearch(const InstalledApp& entry, const std::wstring& normalizedSearch);
+    // The search's matches in searchMatches, from the last ones when the text narrows theirs.
+    void CollectSearchMatches(const std::wstring& normalizedSearch);
     void SortVisibleEntriesByName();
 
     // ---- paging and animation ----
@@ -174,6 +177,10 @@ public:
     // nothing can start (the planner logged why).
     bool StartEntry(const InstalledApp& entry);
     void ActivateForeground();
+    // Once the opening's frame is out: says where an opening slower than
+    // kSlowOpeningMs spent its time.
+    void LogSlowOpening();
+    static constexpr uint64_t kSlowOpeningMs = 100;
     void UpdateImeWindow();
 
     // ---- menus ----
@@ -263,9 +270,15 @@ public:
     int32_t catalogPollCount = 0;
     bool menuOpen = false;
     uint64_t shownAt = 0;
+    // An opening on its way to its first frame, for the log when it is slow:
+    // how long its press waited in the queue, and when the toggle began and ended.
+    struct Opening {
+        uint64_t queuedMs = 0, began = 0, prepared = 0;
+    } opening;
     uint64_t hiddenAt = 0;
     std::vector<InstalledApp> catalog;
     std::vector<const InstalledApp*> visibleEntries;
+    SearchMatches searchMatches;
     std::unordered_set<std::wstring> hiddenKeys;
     std::wstring searchText;
     std::wstring imeComposition;

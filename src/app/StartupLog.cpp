@@ -35,6 +35,17 @@ void Open() {
     QueryPerformanceCounter(&value);
     g_startCounter = value.QuadPart;
     g_previousMarkMs = 0.0;
+    // What the system took to start the process before any of our code ran
+    // (mapping it, loading what it imports) is on no milestone's clock.
+    FILETIME created, exited, kernel, user, now;
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        GetSystemTimePreciseAsFileTime(&now);
+        const auto ticks = [](const FILETIME& t) {
+            return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+        };
+        LogMessage(L"startup: clock started %.1f ms after the process was created",
+                   static_cast<double>(ticks(now) - ticks(created)) / 10000.0);
+    }
 
     std::wstring dir = GetCacheDirectory();
     if (dir.empty()) return;
@@ -52,6 +63,10 @@ void Open() {
                        static_cast<unsigned long long>(GetTickCount64()));
     if (n < 0 || n > 159) n = 159;
     WriteUtf16(line, n);
+}
+
+void OpenOnce() {
+    if (g_startCounter == 0) Open();
 }
 
 void Mark(const wchar_t* milestone) {

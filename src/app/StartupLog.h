@@ -8,6 +8,8 @@ namespace StartupLog {
 // Starts the clock and creates the file. Milestones reach the debug log even
 // when the file cannot be created.
 void Open();
+// Open, unless the process opened the log already (before the dock's start-up).
+void OpenOnce();
 void Mark(const wchar_t* milestone);
 // Closes the file; later marks reach only the debug log.
 void Close();

@@ -46,7 +46,7 @@ bool DockWindow::Initialize(HINSTANCE moduleInstance, bool keepTaskbar) {
 
 bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
     const ULONGLONG startedAt = GetTickCount64();
-    StartupLog::Open();
+    StartupLog::OpenOnce();
     instance = moduleInstance;
 
     QueuePrefetch();
@@ -59,19 +59,14 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
 
     LoadStartupConfig(keepTaskbar);
     StartupLog::Mark(L"config loaded");
-    // The watchdog's copy of the program takes longest of what the taskbar's
-    // hide waits for: it comes up in its own process, on other cores, while
-    // this one makes its first frame, so the taskbar goes soon after the dock stands.
-    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
 
     model.LoadFromConfig(config);
 
     if (!CreateGraphicsFactories(graphics, factoryCalls)) return false;
     if (!CreateWindows()) return false;
     LogStartStep(L"windows made");
-    WarmLabelTextOnWorker(graphics.dwriteFactory);
     const float cachedLuma = LoadWallpaperLumaCache();
-    LogStartStep(L"label text warm-up started, luminance cache read");
+    LogStartStep(L"luminance cache read");
     PrepareGlassBackdrop();
     LogStartStep(L"glass backdrop queued");
 
@@ -235,7 +230,6 @@ void DockWindow::StartIconLoader() {
     iconGraphics.imaging = graphics.wicFactory.Get();
     iconLoader.graphics = &iconGraphics;
     iconLoader.host = &iconHost;
-    iconLoader.StartWorkers();
     iconLoader.SetNotifyTarget(inputWindow, WM_DOCK_ICONS_READY);
 }
 
@@ -353,6 +347,14 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
         LogMessage(L"Start-up: a close is waiting; the rest of the start is left out");
         return;
     }
+    // What the first frame does not show starts only now, so that none of it
+    // takes a core from the device and the frame: the watchdog's copy of the
+    // program (most of a second of another process's start), the icon workers
+    // (an icon missing from the frame's caches starts them itself) and the
+    // labels' font.
+    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
+    iconLoader.StartWorkers();
+    WarmLabelTextOnWorker(graphics.dwriteFactory);
     // Nothing up to the first frame draws with the device, and its first
     // drawing is slow: a worker draws first, and what needs the device before
     // it is done (the top bar's content) is painted when it says so. Started

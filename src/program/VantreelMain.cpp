@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/StartupLog.h"
 #include "app/CommandLineModes.h"
 #include "app/CrashLog.h"
 #include "app/FramePacer.h"
@@ -59,6 +60,9 @@ int VantreelMain(HINSTANCE instance) {
     if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     InitializeLog(debugLog);
+    // The start-up's clock runs from here: what the process does before the
+    // dock's own start-up is on it too.
+    StartupLog::Open();
     LogUnknownOptions(options);
 
     SetUnhandledExceptionFilter(CrashExceptionFilter);
@@ -67,7 +71,9 @@ int VantreelMain(HINSTANCE instance) {
     OptOutOfPowerThrottling();
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
+    StartupLog::Mark(L"common controls ready");
     if (FAILED(OleInitialize(nullptr))) return 1;
+    StartupLog::Mark(L"OLE initialized");
 
     // The dock is large; it lives on the heap but is owned here for the whole run.
     auto dock = std::make_unique<DockWindow>();

@@ -139,3 +139,35 @@ TEST(FilterOrder, ChineseNamesSortByPinyinUnderAChineseLocale) {
     apps.SetHiddenApps({L"z.lnk", L"w.lnk", L"b.lnk", L"a.lnk"});
     EXPECT_EQ(Filter(apps).names, (Names{L"阿里旺旺", L"百度网盘", L"微信", L"中国银行"}));
 }
+
+// A text that holds the last one is looked for only among what that one
+// matched: the grid must still be what a search of the whole catalog gives,
+// with a member that came in with its folder, a twin dropped as a duplicate
+// before, and a tab or hidden list changed between keys.
+TEST(FilterNarrowing, ALongerTextShowsWhatASearchOfTheWholeCatalogShows) {
+    const std::vector<InstalledApp> catalog = {
+        MakeFolder(L"Corp Tools", AppCategory::Other, L'C',
+                   {MakeApp(L"Corp Tools", L"c.lnk", AppCategory::Office, L'C'),
+                    MakeApp(L"Zed Viewer", L"z.lnk", AppCategory::Media, L'Z')}),
+        MakeApp(L"Zed Viewer Pro", L"z.lnk", AppCategory::Media, L'Z'),
+        MakeApp(L"Prompt", L"p.lnk", AppCategory::Office, L'P')};
+    struct Step {
+        const wchar_t* text;
+        int32_t tab;
+        std::vector<std::wstring> hidden;
+    };
+    AllAppsWindow typed;
+    typed.catalog = catalog;
+    for (const Step& step : {Step{L"o", 0, {}}, Step{L"co", 0, {}}, Step{L"o", 0, {}}, Step{L"Ro", 0, {}},
+                             Step{L"pro", 0, {}}, Step{L"pro", 1, {}}, Step{L"prom", 1, {L"p.lnk"}}}) {
+        AllAppsWindow whole;
+        whole.catalog = catalog;
+        for (AllAppsWindow* apps : {&typed, &whole}) {
+            apps->searchText = step.text;
+            apps->categoryTab = step.tab;
+            apps->SetHiddenApps(step.hidden);
+        }
+        EXPECT_EQ(Filter(typed).names, Filter(whole).names) << step.text;
+        EXPECT_EQ(typed.indexLetters, whole.indexLetters) << step.text;
+    }
+}

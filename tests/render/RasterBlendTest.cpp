@@ -4,6 +4,7 @@
 #include <random>
 
 #include "render/raster/Blend.h"
+#include "render/raster/ChangedArea.h"
 #include "render/raster/Image.h"
 
 using namespace raster;
@@ -159,4 +160,18 @@ TEST(RasterBlend, FillRectWithColourAndOpacity) {
     ClearRect(dst.View(), {0, 0, 2, 1});
     EXPECT_EQ(dst.At(0, 0), 0u);
     EXPECT_EQ(dst.At(2, 0), Bgra(127, 127, 127, 255));
+}
+
+// What a picture changed is where its pixels differ, the first and last of
+// each row and row span included; alike pictures change nothing.
+TEST(RasterChangedArea, BoundsTheDifferingPixelsOnly) {
+    raster::Image before(8, 6, 0x11223344u), after = before;
+    EXPECT_TRUE(raster::ChangedArea(before, after).IsEmpty());
+    after.At(0, 1) = 0;
+    after.At(7, 4) = 0;
+    after.At(3, 2) = 0;
+    EXPECT_EQ(raster::ChangedArea(before, after), (raster::Rect{0, 1, 8, 4}));
+    after = before;
+    after.At(5, 5) = 1;
+    EXPECT_EQ(raster::ChangedArea(before, after), (raster::Rect{5, 5, 1, 1}));
 }
