@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,13 @@ TEST(HiddenTaskbar, StaysHiddenBehindAnEdgeGuardAndComesBackOnExit) {
     std::vector<uint32_t> withGuard = BottomRows(2);
     ShowWindow(guard, SW_HIDE);
     ASSERT_TRUE(WaitUntil([&] { return !XViewable(guard); }, kLeastWaitMs));
-    EXPECT_TRUE(withGuard == BottomRows(2)) << "the guard changed the screen's bottom rows";
+    std::vector<uint32_t> withoutGuard = BottomRows(2);
+    size_t changed = 0, first = withGuard.size();
+    for (size_t i = 0; i < withGuard.size() && i < withoutGuard.size(); ++i)
+        if (withGuard[i] != withoutGuard[i]) changed++, first = std::min(first, i);
+    EXPECT_EQ(changed, 0u) << "the guard changed the screen's bottom rows, first at " << first << ": "
+                           << std::hex << (first < withGuard.size() ? withGuard[first] : 0) << " then "
+                           << (first < withoutGuard.size() ? withoutGuard[first] : 0);
     ShowWindow(guard, SW_SHOWNOACTIVATE);
 
     // A full-screen window in front: no guard over it.
@@ -132,7 +139,7 @@ TEST(HiddenTaskbar, StaysHiddenBehindAnEdgeGuardAndComesBackOnExit) {
     // user for the rest of the run, the setting kept; the logon task is
     // changed, or the change refused, as without a dock.
     const std::wstring exe = dock.Folder().File(L"vantreel.exe");
-    EXPECT_EQ(RunProcess(exe, L"--restore-taskbar", dock.Folder().Path()).exitCode, 0u);
+    EXPECT_EQ(RunProcess(exe, L"--restore-taskbar", dock.Folder().Path()).exitCode, 0u) << dock.Describe();
     EXPECT_TRUE(WaitUntil([&] { return taskbar.BothShown() && !IsWindowVisible(guard); }, kLeastWaitMs));
     EXPECT_NE(dock.ConfigFileText().find("\"hideTaskbar\": true"), std::string::npos);
     const DWORD install = RunProcess(exe, L"--install-startup --debug-log --keep-tasbar", dock.Folder().Path()).exitCode;
@@ -167,7 +174,8 @@ TEST(HiddenTaskbar, ComesBackWhenTheSessionEnds) {
                                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                       nullptr, nullptr);
     SetForegroundWindow(fullscreen);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(bar); }, kLeastWaitMs));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(bar); }, kLeastWaitMs))
+        << "foreground " << (GetForegroundWindow() == fullscreen) << "\n" << dock.Describe();
     EXPECT_TRUE(taskbar.BothShown()) << "and nothing hides it again";
     DestroyWindow(fullscreen);
     EXPECT_EQ(dock.CloseAndWait(), 0u);
