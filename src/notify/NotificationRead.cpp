@@ -79,6 +79,8 @@ std::string NotificationDatabaseOpenName(const std::wstring& databasePath, const
     return uri + "?immutable=1";
 }
 
+static_assert(kToastPayloadLimit == 65536, "the query leaves out a payload over the part that is parsed");
+
 }  // namespace
 
 NotificationReadResult ReadNotifications(const NotificationReadRequest& request) {
@@ -120,6 +122,15 @@ NotificationReadResult ReadNotifications(const NotificationReadRequest& request)
         const std::wstring displayName = CappedText(ColumnText(api, s, 5), kSourceNameLimit, true);
         const void* payload = api.column_blob(s, 6);
         const int payloadBytes = api.column_bytes(s, 6);
+        // Without its text the toast has nothing to show, as one without a
+        // payload has not.
+        if (!payload) {
+            const long long storedBytes = api.column_int64(s, 7);
+            if (storedBytes > static_cast<long long>(kToastPayloadLimit)) {
+                result.leftOut.push_back({id, storedBytes});
+                continue;
+            }
+        }
         if (payload && payloadBytes > 0) {
             ParseToastPayload(static_cast<const unsigned char*>(payload), static_cast<size_t>(payloadBytes), item.title,
                               item.body);

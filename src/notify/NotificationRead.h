@@ -14,11 +14,16 @@
 #include "notify/SqliteApi.h"
 
 // The one query, over the only parts of the system's schema relied on: the 50
-// newest toasts with their handler's id, type and display name.
+// newest toasts with their handler's id, type and display name, their payload
+// and its size. A payload over the part of it that is parsed comes back as
+// NULL: SQLite tells a blob's size from the record's header alone, so a
+// payload left out this way is never loaded, where selecting it would load
+// it whole however little of it is looked at.
 inline constexpr const char* kNotificationQuery =
     "SELECT n.Id, n.ArrivalTime, n.ExpiryTime, COALESCE(h.PrimaryId, ''), "
     "COALESCE(h.HandlerType, ''), COALESCE((SELECT a.AssetValue FROM HandlerAssets a WHERE "
-    "a.HandlerId = h.RecordId AND a.AssetKey = 'DisplayName' LIMIT 1), ''), n.Payload FROM "
+    "a.HandlerId = h.RecordId AND a.AssetKey = 'DisplayName' LIMIT 1), ''), "
+    "CASE WHEN length(n.Payload) <= 65536 THEN n.Payload END, length(n.Payload) FROM "
     "Notification n LEFT JOIN NotificationHandler h ON n.HandlerId = h.RecordId WHERE n.Type = "
     "'toast' ORDER BY n.ArrivalTime DESC LIMIT 50";
 inline constexpr int kNotificationBusyTimeoutMs = 120;
@@ -36,9 +41,16 @@ struct NotificationReadRequest {
     bool initialized = false;
 };
 
+// A toast that would have been listed but whose payload was too large to read.
+struct LeftOutToast {
+    int64_t id = 0;
+    int64_t payloadBytes = 0;
+};
+
 struct NotificationReadResult {
     bool ok = false;  // the query ran to its end; nothing else counts
     std::vector<NotificationItem> rows;
+    std::vector<LeftOutToast> leftOut;      // not among rows
     std::vector<NotificationItem> arrived;  // rows with an id above maxSeenId, unread
     int64_t maxSeenId = 0;                  // the largest id of any row returned
 };

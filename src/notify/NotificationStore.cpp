@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "notify/ToastText.h"
 #include "platform/Log.h"
 
 namespace {
@@ -170,6 +171,14 @@ bool NotificationStore::Poll(std::vector<NotificationItem>& newItems, bool force
 
 bool NotificationStore::Adopt(NotificationReadResult result, std::vector<NotificationItem>& newItems) {
     newItems.clear();
+    for (const LeftOutToast& toast : result.leftOut) {
+        if (leftOutLogged_.insert(toast.id).second) {
+            LogMessage(
+                L"Notifications: toast %lld is not listed: its payload of %lld bytes is more than the %llu bytes read",
+                static_cast<long long>(toast.id), static_cast<long long>(toast.payloadBytes),
+                static_cast<unsigned long long>(kToastPayloadLimit));
+        }
+    }
     // A read that fails part-way changes nothing: an empty or cut list would
     // wrongly drop notifications, and a low maxSeenId would bring every old
     // toast back as a banner on the next good read. It is tried again though

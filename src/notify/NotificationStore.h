@@ -137,6 +137,9 @@ private:
 
     NotificationStoreOps ops_;
     std::shared_ptr<PollSlot> slot_ = std::make_shared<PollSlot>();
+    // The toasts left out as too large that the log has named: each is named
+    // once, not at every read.
+    std::unordered_set<int64_t> leftOutLogged_;
     bool reading_ = false;      // a worker's result is not taken yet
     bool readFailing_ = false;  // the last read failed (logged once per run of failures)
     uint64_t retryWaitMs_ = 0;  // the wait after the last failed read

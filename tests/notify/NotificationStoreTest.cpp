@@ -12,6 +12,7 @@
 
 #include "notify/NotificationSource.h"
 #include "notify/NotificationStore.h"
+#include "platform/Log.h"
 #include "support/TestSupport.h"
 #include "support/ToastDatabase.h"
 
@@ -351,8 +352,9 @@ TEST_F(NotificationStoreTest, WhatTheUserTookAwayDuringAReadStaysAway) {
     EXPECT_EQ(store.unreadCount, 0);
 }
 
-TEST_F(NotificationStoreTest, HostileRowsAreCutStartNoFileAndLeaveNothingBesideTheDatabase) {
+TEST_F(NotificationStoreTest, HostileRowsAreCutTheLongRowBoundedStartNoFileAndLeaveNothingBesideTheDatabase) {
     TempDir files;
+    InitializeLog(true, files.Path());
     const std::wstring script = files.File(L"run.bat"), link = files.File(L"tool.lnk");
     testing_support::WriteFileBytes(script, "@echo off\r\n");
     testing_support::WriteFileBytes(link, "L");
@@ -368,14 +370,23 @@ TEST_F(NotificationStoreTest, HostileRowsAreCutStartNoFileAndLeaveNothingBesideT
         for (int64_t id = 1; id <= 3; ++id) {
             ASSERT_TRUE(db.AddNotification(id, id, static_cast<int64_t>(kNow) - id, ToastDatabase::ToastXml({"t"})));
         }
+        ASSERT_TRUE(db.AddNotification(4, 1, static_cast<int64_t>(kNow) - 4, std::string(40 << 20, 'x')));
         path = db.Path();
     }  // the writer closes: its log is folded into the database and removed
     ASSERT_FALSE(testing_support::FileExists(path + L"-wal"));
 
     NotificationStore store(Ops());
     std::vector<NotificationItem> arrived;
+    const auto highwater = reinterpret_cast<long long (*)(int)>(
+        GetProcAddress(GetModuleHandleW(L"winsqlite3.dll"), "sqlite3_memory_highwater"));
+    highwater(1);  // SQLite's peak from here: nothing of it is open but the store's reads
     ASSERT_TRUE(store.Poll(arrived, true));
     EXPECT_FALSE(store.Poll(arrived, true));
+    EXPECT_LT(highwater(0), 16 << 20) << "the 40 MB payload is never loaded";
+    InitializeLog(false);
+    const std::vector<uint8_t> log = testing_support::ReadFileBytes(files.File(L"vantreel.log"));
+    const std::string text(log.begin(), log.end()), told = "toast 4 is not listed: its payload of 41943040 bytes";
+    EXPECT_TRUE(text.find(told) != std::string::npos && text.find(told) == text.rfind(told)) << text;
     EXPECT_FALSE(testing_support::FileExists(path + L"-wal"));
     EXPECT_FALSE(testing_support::FileExists(path + L"-shm"));
     ASSERT_EQ(Ids(store.items), (std::vector<int64_t>{1, 2, 3}));
