@@ -94,14 +94,15 @@ LRESULT WifiPasswordDialog::HandleMessage(HWND hwnd, UINT message, WPARAM wParam
                 return 0;
             }
             break;
-        case WM_CTLCOLORSTATIC:
-            if (hint && reinterpret_cast<HWND>(lParam) == hint) {
-                // The system's colours for the background, a warning's for the text.
-                const LRESULT brush = DefWindowProcW(hwnd, message, wParam, lParam);
-                SetTextColor(reinterpret_cast<HDC>(wParam), kHintColour);
-                return brush;
-            }
-            break;
+        case WM_CTLCOLORSTATIC: {
+            // The texts stand on the window's own colour, not in grey boxes; the
+            // hint is in a warning's colour.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            const bool isHint = hint && reinterpret_cast<HWND>(lParam) == hint;
+            SetTextColor(dc, isHint ? kHintColour : GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
         case WM_NCDESTROY:
             // Destroyed from outside (its owner went first): the loop ends as a
             // cancel. The window procedure lets go of the dialog's own handle;
