@@ -321,9 +321,7 @@ IconSurfaceRef IconLoader::GetRecycleBinSurface(int size, bool macStyle, bool* i
     if (IconSurfaceRef hit = FindSurface(key)) return hit;
     const int s = ClampIconSize(size);
     IconSurfaceRef surface;
-    if (macStyle) {
-        surface = BuiltinGlyphTile(s, full ? BuiltinIconRecycleBinFull : BuiltinIconRecycleBinEmpty, 0, macStyle);
-    } else {
+    if (!macStyle) {
         SHSTOCKICONINFO stock = {};
         stock.cbSize = sizeof stock;
         if (SUCCEEDED(SHGetStockIconInfo(full ? SIID_RECYCLERFULL : SIID_RECYCLER, SHGSI_ICON, &stock)) &&
@@ -331,6 +329,11 @@ IconSurfaceRef IconLoader::GetRecycleBinSurface(int size, bool macStyle, bool* i
             surface = SurfaceFromHIcon(stock.hIcon, s);
             DestroyIcon(stock.hIcon);
         }
+    }
+    // The bin is never an empty slot: where the system has no picture of it,
+    // the built-in one stands in.
+    if (!surface) {
+        surface = BuiltinGlyphTile(s, full ? BuiltinIconRecycleBinFull : BuiltinIconRecycleBinEmpty, 0, macStyle);
     }
     if (surface) PutSurface(key, surface);
     return surface;

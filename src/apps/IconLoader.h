@@ -72,6 +72,8 @@ public:
     IconSurfaceRef GetIconSurfaceSync(const std::wstring& launchId, const std::wstring& displayName,
                                       const std::wstring& targetPath, int size, bool macStyle, int count);
     IconSurfaceRef GetLaunchpadSurface(int size, bool macStyle);
+    // The shell's picture of the bin in the plain style; the built-in one in
+    // mac style and wherever the shell gives none.
     IconSurfaceRef GetRecycleBinSurface(int size, bool macStyle, bool* isFull = nullptr);
     IconSurfaceRef GetSettingsSurface(int size, bool macStyle);
     void PutSurface(const std::wstring& key, IconSurfaceRef surface);

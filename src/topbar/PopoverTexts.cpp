@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+std::wstring JoinKnownParts(std::initializer_list<std::wstring_view> parts) {
+    std::wstring text;
+    for (std::wstring_view part : parts) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += L" · ";
+        text += part;
+    }
+    return text;
+}
+
 std::wstring BatteryStatusText(bool acOnline, int32_t batteryLifeSeconds) {
     if (acOnline) return L"电源状态：接通电源充电中";
     std::wstring text = L"电源状态：使用电池供电";

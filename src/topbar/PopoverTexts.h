@@ -1,14 +1,20 @@
 #pragma once
-// Small computations of the popover's panels: battery texts and bar, the
-// visible window of the Wi-Fi list, the slider's knob and the value under the
-// pointer. Pure, in DIP.
+// Small computations of the popover's panels: the wired row's joined texts,
+// battery texts and bar, the visible window of the Wi-Fi list, the slider's
+// knob and the value under the pointer. Pure, in DIP.
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 // What a panel shows for a value it has not yet read in this opening.
 inline constexpr wchar_t kPopoverBeingRead[] = L"…";
+
+// The parts that are known, joined with " · ": a part that is missing (a link
+// speed the adapter does not tell) leaves no separator behind.
+std::wstring JoinKnownParts(std::initializer_list<std::wstring_view> parts);
 
 // "电源状态：…", with the remaining time when on battery and it is known.
 std::wstring BatteryStatusText(bool acOnline, int32_t batteryLifeSeconds);

@@ -150,10 +150,10 @@ void PaintWifi(const PopoverPen& pen) {
         pen.Card(14, 48, w - 14, 90, 9, c.card.Get());
         pen.Outline(14, 48, w - 14, 90, 9, c.border.Get());
         pen.Dot(28, 69, 5, c.green.Get());
-        pen.Text(L"以太网 · " + wifi.ethernetName, c.body.Get(), kLeading, 42, 51, w - 70, 70, c.text.Get());
-        std::wstring detail = wifi.ethernetSpeed;
-        if (!wifi.ethernetIpv4.empty()) detail += L" · " + wifi.ethernetIpv4;
-        pen.Text(detail, c.smallText.Get(), kLeading, 42, 69, w - 24, 86, c.secondaryText.Get());
+        pen.Text(JoinKnownParts({L"以太网", wifi.ethernetName}), c.body.Get(), kLeading, 42, 51, w - 70, 70,
+                 c.text.Get());
+        pen.Text(JoinKnownParts({wifi.ethernetSpeed, wifi.ethernetIpv4}), c.smallText.Get(), kLeading, 42, 69, w - 24,
+                 86, c.secondaryText.Get());
         pen.Text(L"已连接", c.smallText.Get(), kTrailing, w - 74, 52, w - 24, 70, c.green.Get());
         y = 98;
     }

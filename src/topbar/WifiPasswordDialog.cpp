@@ -4,6 +4,7 @@
 
 #include "platform/WindowBase.h"
 #include "system/WlanProfile.h"
+#include "topbar/WifiKeyHint.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ constexpr wchar_t kClassName[] = L"VantreelWifiPwdDlg";
 constexpr int kConnectId = 1;
 constexpr int kCancelId = 2;
 constexpr int kKeyFieldId = 100;
+constexpr int kHintId = 101;
+constexpr COLORREF kHintColour = RGB(196, 43, 28);
 constexpr size_t kKeyBufferChars = 128;
 
 int Scaled(float dip, float scale) {
@@ -21,6 +24,7 @@ struct WifiPasswordDialog {
     HWND dialog = nullptr;
     HWND edit = nullptr;
     HWND connect = nullptr;
+    HWND hint = nullptr;
     HFONT font = nullptr;
     bool accepted = false;
     bool done = false;
@@ -39,6 +43,16 @@ struct WifiPasswordDialog {
         if (vantreel::ClassifyWifiKey(key) != vantreel::WifiKeyKind::Invalid) result = key;
         SecureZeroMemory(key.data(), key.size() * sizeof(wchar_t));
         return result;
+    }
+
+    // The button follows the field, and the line under it says why the
+    // button is grey.
+    void FollowKeyField() const {
+        wchar_t buffer[kKeyBufferChars];
+        std::wstring key = ReadSecretText(edit, buffer, kKeyBufferChars);
+        if (connect) EnableWindow(connect, vantreel::ClassifyWifiKey(key) != vantreel::WifiKeyKind::Invalid);
+        if (hint) SetWindowTextW(hint, WifiKeyHint(key).c_str());
+        SecureZeroMemory(key.data(), key.size() * sizeof(wchar_t));
     }
 
     void Finish(bool confirmed) {
@@ -63,9 +77,7 @@ LRESULT WifiPasswordDialog::HandleMessage(HWND hwnd, UINT message, WPARAM wParam
             return 0;
         case WM_COMMAND:
             if (edit && reinterpret_cast<HWND>(lParam) == edit) {
-                if (HIWORD(wParam) == EN_CHANGE && connect) {
-                    EnableWindow(connect, ReadKeyIfValid().has_value());
-                }
+                if (HIWORD(wParam) == EN_CHANGE) FollowKeyField();
                 return 0;
             }
             if (LOWORD(wParam) == kConnectId) {
@@ -82,12 +94,22 @@ LRESULT WifiPasswordDialog::HandleMessage(HWND hwnd, UINT message, WPARAM wParam
                 return 0;
             }
             break;
+        case WM_CTLCOLORSTATIC: {
+            // The texts stand on the window's own colour, not in grey boxes; the
+            // hint is in a warning's colour.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            const bool isHint = hint && reinterpret_cast<HWND>(lParam) == hint;
+            SetTextColor(dc, isHint ? kHintColour : GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
         case WM_NCDESTROY:
             // Destroyed from outside (its owner went first): the loop ends as a
             // cancel. The window procedure lets go of the dialog's own handle;
             // its children went with it.
             edit = nullptr;
             connect = nullptr;
+            hint = nullptr;
             done = true;
             break;
         default:
@@ -161,6 +183,8 @@ std::optional<std::wstring> PromptWifiPassword(HINSTANCE instance, HWND owner, c
     state.connect =
         AddControl(state, instance, 0, L"BUTTON", L"连接", BS_DEFPUSHBUTTON, 152, 82, 80, 28, kConnectId, scale);
     AddControl(state, instance, 0, L"BUTTON", L"取消", 0, 240, 82, 80, 28, kCancelId, scale);
+    // Under the field, beside the buttons; the longest hint takes two lines.
+    state.hint = AddControl(state, instance, 0, L"STATIC", L"", SS_NOPREFIX, 16, 72, 128, 38, kHintId, scale);
     if (state.connect) EnableWindow(state.connect, FALSE);  // the field starts empty
 
     ShowWindow(dialog, SW_SHOWNORMAL);

@@ -9,7 +9,8 @@
 #include <string>
 
 // The entered key when the user confirmed, which "连接" and Enter allow only
-// for a key the network can take (see ClassifyWifiKey), nothing when cancelled, closed,
+// for a key the network can take (see ClassifyWifiKey; a line under the field
+// says why otherwise, see WifiKeyHint), nothing when cancelled, closed,
 // destroyed with its owner, interrupted by a quit request (which is posted
 // again) or when the window cannot be created.
 // Runs on the calling thread's queue, which must be the owner's (the UI thread).

@@ -205,11 +205,11 @@ TEST_F(IconLoaderSurfaces, SpecialItemsUseTheirOwnKeys) {
     ASSERT_TRUE(SUCCEEDED(SHQueryRecycleBinW(nullptr, &info)));
     EXPECT_EQ(full, info.i64NumItems > 0);
 
-    // The stock icon path: a surface under the bin's own key, or none at all
-    // where the shell has no stock icon to give.
-    IconSurfaceRef stock = loader.GetRecycleBinSurface(48, false, nullptr);
-    EXPECT_EQ(stock != nullptr,
-              loader.HasSurface(full ? L"::bin_full@48#win" : L"::bin_empty@48#win"));
+    // Without the shell's picture (no imaging factory here), the built-in bin.
+    IconSurfaceRef plain = loader.GetRecycleBinSurface(48, false, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(loader.HasSurface(full ? L"::bin_full@48#win" : L"::bin_empty@48#win"));
+    EXPECT_GT(host.Pixels(plain).At(24, 24).a, 100);
 
     host.failCreation = true;
     EXPECT_EQ(loader.GetSettingsSurface(64, false), nullptr);

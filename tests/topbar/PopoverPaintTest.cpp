@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -206,6 +207,13 @@ TEST_F(PopoverPaintTest, WifiPanelListsTheScrolledRangeWithEthernetAndStatus) {
                                         {204, 108, 90, 216, 120, -1},
                                         {205, 14, 150, 310, 178, -1}}));
     EXPECT_TRUE(Near(image.At(112, 105), kAccent, 3)) << "the turn-on button";
+    std::vector<PopoverTextRun> runs;  // the texts of a wired row whose adapter tells no link speed
+    popover.textRuns = &runs;
+    popover.wifi.ethernetConnected = true;
+    popover.wifi.ethernetSpeed.clear();
+    popover.wifi.ethernetIpv4 = L"192.0.2.2";
+    Paint(PopoverKind::Wifi, true);
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const PopoverTextRun& r) { return r.text == L"192.0.2.2"; }));
 }
 
 TEST_F(PopoverPaintTest, BluetoothAndBatteryPanels) {

@@ -146,14 +146,25 @@ TEST_F(WifiPasswordDialogTest, WindowAndControlsAtScaleOneAndAHalf) {
     EXPECT_EQ(key, std::optional<std::wstring>(L"secret-key"));
 }
 
-TEST_F(WifiPasswordDialogTest, OnlyAKeyTheNetworkCanTakeIsConfirmed) {
+TEST_F(WifiPasswordDialogTest, OnlyAKeyTheNetworkCanTakeIsConfirmedAndTheLineUnderTheFieldSaysWhy) {
     auto enabledFor = [](HWND dialog, const std::wstring& key) {
         SetWindowTextW(KeyField(dialog), key.c_str());
         return IsWindowEnabled(ConnectButton(dialog)) != FALSE;
     };
+    auto hint = [](HWND dialog) {
+        HWND line = FindWindowExW(dialog, FindWindowExW(dialog, nullptr, L"STATIC", nullptr), L"STATIC", nullptr);
+        wchar_t text[64] = {};
+        EXPECT_TRUE(line && ClientRectOf(line).top >= ClientRectOf(KeyField(dialog)).bottom) << "under the field";
+        if (line) GetWindowTextW(line, text, 64);
+        return std::wstring(text);
+    };
     const auto key = RunPrompt(owner, 1.0f, {[&](HWND dialog) {
-        EXPECT_TRUE(enabledFor(dialog, std::wstring(64, L'F')));
-        for (std::wstring text : {L"1234567", L"密码密码密码密码", L"", L"x"}) EXPECT_FALSE(enabledFor(dialog, text)) << text;
+        EXPECT_TRUE(enabledFor(dialog, std::wstring(64, L'F')) && hint(dialog).empty()) << "a raw key";
+        for (const auto& [text, why] : std::vector<std::pair<std::wstring, std::wstring>>{
+                 {L"1234567", L"至少 8 个字符"}, {L"x", L"至少 8 个字符"}, {std::wstring(64, L'x'), L"最多 63 个字符"},
+                 {L"密码密码密码密码", L"只能使用英文字母、数字和符号"}, {L"tab\tkey-1", L"只能使用英文字母、数字和符号"},
+                 {L"", L""}})
+            EXPECT_EQ((std::pair{enabledFor(dialog, text), hint(dialog)}), std::pair(false, why)) << text;
         PressKey(dialog, VK_RETURN);
     }, [&](HWND dialog) {
         ASSERT_TRUE(dialog && enabledFor(dialog, L"12345678")) << "Enter confirmed a refused key";
