@@ -32,39 +32,15 @@ void AddDefaultPinnedApp(std::vector<PinnedApp>& pinned, std::wstring_view label
 // Drops every entry equal to an earlier one, in linear time; the order stays.
 void KeepFirstOfEach(std::vector<std::wstring>& list);
 
+// Constructed, it holds the defaults with the default tiles, no pinned entries
+// and no hidden apps. It declares no constructor, so the build can count its
+// members against the list (config/DockConfigFields.cpp); copies and moves are
+// member-wise.
 struct DockConfig {
-    float iconSize = 48.0f;
-    bool magnifyEnabled = true;
-    float magnifyScale = 1.55f;
-    float magnifySigma = 110.0f;
-    int32_t theme = 0;  // a GlassTheme: 0 follows the system, 1 dark, 2 light
-    float glassOpacity = 0.62f;
-    float allAppsTransparency = 0.25f;
-    bool hideTaskbar = true;
-    bool hideDockOnFullscreen = false;
-    bool autoStart = false;
-    bool useMacIcons = true;
-    bool showTopBar = true;
-    bool topBarReserveSpace = true;
-    bool topBarTrayCollapsed = false;
-    bool topBarOriginalTrayIcons = true;
-    bool showLunarCalendar = true;
-    bool doNotDisturb = false;
-    uint64_t clearedNotifWatermark = 0;  // a FILETIME value
-    int32_t bottomMargin = 8;
-    std::vector<std::wstring> controlCenterTiles = DefaultControlCenterTiles();
-    bool ccShowBrightness = true;
-    bool ccShowVolume = true;
-    std::vector<PinnedApp> pinned;
-    std::vector<std::wstring> hiddenApps;
-    std::vector<std::wstring> hiddenTrayApps;
+    // A member per setting, made from the one list of settings.
+#define VANTREEL_SETTING(Type, Name, Initial, ...) Type Name = Initial;
+#include "config/DockConfigSettings.def"
 
-    // Defaults with the default tiles; no pinned entries and no hidden apps.
-    DockConfig() = default;
-    DockConfig(const DockConfig&) = default;
-    DockConfig(DockConfig&&) = default;
-    DockConfig& operator=(const DockConfig&) = default;
-    DockConfig& operator=(DockConfig&&) = default;
     // Member-wise; tells whether a change changed anything.
     bool operator==(const DockConfig&) const = default;
 

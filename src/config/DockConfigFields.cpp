@@ -1,60 +1,73 @@
 #include "config/DockConfigFields.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
-using C = DockConfig;
-using K = FieldKind;
+#define VANTREEL_SETTING(Type, Name, Initial, Kind, ShowsIn, ...) \
+    DockConfigField{.name = #Name, .kind = FieldKind::Kind, .member = &DockConfig::Name, .shows = ShowsIn, __VA_ARGS__},
+constexpr DockConfigField kFields[] = {
+#include "config/DockConfigSettings.def"
+};
 
-constexpr size_t kRows = 25;
+// A row whose kind does not fit its member's type would be read and written
+// as another type than it holds.
+constexpr bool KindFitsMember(const DockConfigField& field) {
+    switch (field.kind) {
+        case FieldKind::Bool:
+            return std::holds_alternative<bool DockConfig::*>(field.member);
+        case FieldKind::Float1:
+        case FieldKind::Float2:
+            return std::holds_alternative<float DockConfig::*>(field.member);
+        case FieldKind::Int:
+            return std::holds_alternative<int32_t DockConfig::*>(field.member);
+        case FieldKind::Watermark:
+            return std::holds_alternative<uint64_t DockConfig::*>(field.member);
+        case FieldKind::Pinned:
+            return std::holds_alternative<std::vector<PinnedApp> DockConfig::*>(field.member);
+        case FieldKind::Tiles:
+        case FieldKind::Keys:
+        case FieldKind::UniqueKeys:
+            return std::holds_alternative<std::vector<std::wstring> DockConfig::*>(field.member);
+    }
+    return false;
+}
+static_assert(std::ranges::all_of(kFields, KindFitsMember));
 
-const std::array<DockConfigField, kRows> kFields = {{
-    {"iconSize", K::Float1, &C::iconSize, kShowsNoWindow, 32, 76},
-    {"magnifyEnabled", K::Bool, &C::magnifyEnabled},
-    {"magnifyScale", K::Float2, &C::magnifyScale, kShowsNoWindow, 1, 2},
-    {"magnifySigma", K::Float1, &C::magnifySigma, kShowsNoWindow, 60, 220},
-    {"theme", K::Int, &C::theme, kShowsGlass, 0, 2, true},
-    {"glassOpacity", K::Float2, &C::glassOpacity, kShowsGlass, 0, 0.85},
-    {"allAppsTransparency", K::Float2, &C::allAppsTransparency, kShowsLauncherTransparency, 0, 1},
-    {"hideTaskbar", K::Bool, &C::hideTaskbar, kShowsTaskbar},
-    {"hideDockOnFullscreen", K::Bool, &C::hideDockOnFullscreen},
-    {"autoStart", K::Bool, &C::autoStart},
-    {"useMacIcons", K::Bool, &C::useMacIcons, kShowsIconStyle},
-    {"showTopBar", K::Bool, &C::showTopBar, kShowsTopBar},
-    {"topBarReserveSpace", K::Bool, &C::topBarReserveSpace, kShowsTopBar},
-    // The bar collapses its tray itself, and follows the setting when it changes under it.
-    {"topBarTrayCollapsed", K::Bool, &C::topBarTrayCollapsed, kShowsTopBarState},
-    {"topBarOriginalTrayIcons", K::Bool, &C::topBarOriginalTrayIcons, kShowsTopBar},
-    {"showLunarCalendar", K::Bool, &C::showLunarCalendar, kShowsTopBar},
-    {"doNotDisturb", K::Bool, &C::doNotDisturb, kShowsTopBar},
-    // The bar's notification store follows it.
-    {"clearedNotifWatermark", K::Watermark, &C::clearedNotifWatermark, kShowsTopBarState},
-    {"bottomMargin", K::Int, &C::bottomMargin, kShowsNoWindow, 0, 48},
-    // Written before the tile list, although they follow it in the structure.
-    {"ccShowBrightness", K::Bool, &C::ccShowBrightness, kShowsTopBar},
-    {"ccShowVolume", K::Bool, &C::ccShowVolume, kShowsTopBar},
-    {"controlCenterTiles", K::Tiles, &C::controlCenterTiles, kShowsTopBar},
-    {"pinned", K::Pinned, &C::pinned},
-    {"hiddenApps", K::Keys, &C::hiddenApps},
-    {"hiddenTrayApps", K::UniqueKeys, &C::hiddenTrayApps, kShowsTopBar},
-}};
+// Stands for any value in an aggregate initialisation, so that counting how
+// many a type takes counts its members.
+struct AnyValue {
+    template <typename T>
+    operator T() const;
+};
 
-// A member of DockConfig without its row above would be read, written, merged
-// and compared by nothing. This binding names as many members as the table
-// has rows, so a member added stops the build until the count grows with it:
-// the count is beside the table, where its row is then missed.
-[[maybe_unused]] void EveryMemberHasItsRow(DockConfig& config) {
-    static_assert(kRows == 25, "one name below for each row");
-    [[maybe_unused]] auto& [a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y] = config;
+template <typename T, typename... Values>
+constexpr size_t MemberCount() {
+    if constexpr (requires { T{Values{}..., AnyValue{}}; }) {
+        return MemberCount<T, Values..., AnyValue>();
+    } else {
+        return sizeof...(Values);
+    }
 }
 
-bool GrowsWithUse(FieldKind kind) { return kind == K::Pinned || kind == K::Keys || kind == K::UniqueKeys; }
+// A member written into DockConfig by hand, beside the list, would be read,
+// written, merged and compared by nothing: it stops the build here.
+static_assert(MemberCount<DockConfig>() == std::size(kFields), "a member of DockConfig outside its list of settings");
+
+bool GrowsWithUse(FieldKind kind) {
+    return kind == FieldKind::Pinned || kind == FieldKind::Keys || kind == FieldKind::UniqueKeys;
+}
 
 }  // namespace
 
 std::span<const DockConfigField> DockConfigFields() { return kFields; }
+
+const DockConfigField& DockConfigFieldOf(FieldMember member) {
+    // Every member has its row (MemberCount above), so the search always ends on one.
+    return *std::ranges::find(kFields, member, &DockConfigField::member);
+}
 
 const DockConfigField* FindDockConfigField(std::wstring_view name) {
     for (const DockConfigField& field : kFields) {

@@ -1,7 +1,7 @@
 #pragma once
-// Every member of DockConfig once, in the order the file writes them: the one
-// list that reading, writing, merging and comparing configurations go by, so
-// a new setting is added in one place and none of them can miss it.
+// The table of every setting, made from the list that also makes DockConfig's
+// members (config/DockConfigSettings.def), in the order the file writes them:
+// reading, writing, clamping, merging and comparing configurations go by it.
 
 #include <cstdint>
 #include <span>
@@ -38,8 +38,15 @@ enum FieldShows : uint8_t {
 using FieldMember = std::variant<bool DockConfig::*, float DockConfig::*, int32_t DockConfig::*, uint64_t DockConfig::*,
                                  std::vector<std::wstring> DockConfig::*, std::vector<PinnedApp> DockConfig::*>;
 
+// How the settings window's slider over a number sets it: from the row's `low`
+// up to `high` (the row's own when 0), in steps of 1 / stepsPerUnit.
+struct SliderScale {
+    double high = 0;
+    double stepsPerUnit = 0;  // 0: no slider
+};
+
 struct DockConfigField {
-    const char* name;
+    const char* name;  // the member's name, also its JSON key
     FieldKind kind;
     FieldMember member;
     uint8_t shows = kShowsNoWindow;
@@ -47,12 +54,15 @@ struct DockConfigField {
     // range becomes `low` rather than the nearer bound.
     double low = 0, high = 0;
     bool resetOutside = false;
+    SliderScale slider = {};
 };
 
 std::span<const DockConfigField> DockConfigFields();
 
 // The field of that name, or null.
 const DockConfigField* FindDockConfigField(std::wstring_view name);
+// The row of a member of DockConfig; every member has one.
+const DockConfigField& DockConfigFieldOf(FieldMember member);
 
 // Whether the field differs between a and b, by the precision it is written with.
 bool FieldDiffers(const DockConfigField& field, const DockConfig& a, const DockConfig& b);

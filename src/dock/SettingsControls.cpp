@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "config/DockConfigFields.h"
 #include "dock/SettingsWindow.h"
 
 namespace {
@@ -23,10 +24,6 @@ constexpr std::array<SettingToggle, 11> kToggles = {{
     {SettingsWindow::kHitOriginalTrayIcons, &DockConfig::topBarOriginalTrayIcons, &DockConfig::showTopBar},
 }};
 
-constexpr float kIconSizeMin = 32.0f;
-constexpr float kIconSizeSpan = 40.0f;  // the slider stops at 72 although the file allows more
-constexpr float kGlassMax = 0.85f;
-
 float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
 
 // Nearest, halves away from zero.
@@ -34,43 +31,52 @@ float RoundAway(float v) { return std::round(v); }
 
 int Percent(float fraction) { return static_cast<int>(std::lround(fraction * 100.0f)); }
 
+// The setting a slider sets; null for other ids.
+float DockConfig::*SliderSetting(int slider) {
+    switch (slider) {
+        case kSliderIconSize:
+            return &DockConfig::iconSize;
+        case kSliderMagnify:
+            return &DockConfig::magnifyScale;
+        case kSliderGlass:
+            return &DockConfig::glassOpacity;
+        case kSliderAllApps:
+            return &DockConfig::allAppsTransparency;
+        default:
+            return nullptr;
+    }
+}
+
+// A slider's reach and steps, as its setting's row gives them.
+struct SliderReach {
+    float low = 0, span = 0, stepsPerUnit = 1;
+};
+
+SliderReach ReachOf(float DockConfig::*setting) {
+    const DockConfigField& row = DockConfigFieldOf(setting);
+    const auto low = static_cast<float>(row.low);
+    const auto high = static_cast<float>(row.slider.high != 0 ? row.slider.high : row.high);
+    return {low, high - low, static_cast<float>(row.slider.stepsPerUnit)};
+}
+
 }  // namespace
 
 float SliderFraction(float x, float left, float right) { return Clamp01((x - left) / std::max(right - left, 1.0f)); }
 
 void SetSliderValue(int slider, float t, DockConfig& config) {
-    t = Clamp01(t);
-    switch (slider) {
-        case kSliderIconSize:
-            config.iconSize = RoundAway(kIconSizeMin + kIconSizeSpan * t);
-            break;
-        case kSliderMagnify:
-            config.magnifyScale = RoundAway((t + 1.0f) * 20.0f) / 20.0f;
-            break;
-        case kSliderGlass:
-            config.glassOpacity = RoundAway(85.0f * t) / 100.0f;
-            break;
-        case kSliderAllApps:
-            config.allAppsTransparency = RoundAway(100.0f * t) / 100.0f;
-            break;
-        default:
-            break;
-    }
+    float DockConfig::*setting = SliderSetting(slider);
+    if (!setting) return;
+    const SliderReach reach = ReachOf(setting);
+    // Whole steps from the low end: 1.55 for magnification, never 1.5537.
+    const float steps = RoundAway(reach.low * reach.stepsPerUnit + reach.span * reach.stepsPerUnit * Clamp01(t));
+    config.*setting = steps / reach.stepsPerUnit;
 }
 
 float SliderPosition(int slider, const DockConfig& config) {
-    switch (slider) {
-        case kSliderIconSize:
-            return Clamp01((config.iconSize - kIconSizeMin) / kIconSizeSpan);
-        case kSliderMagnify:
-            return Clamp01(config.magnifyScale - 1.0f);
-        case kSliderGlass:
-            return Clamp01(config.glassOpacity / kGlassMax);
-        case kSliderAllApps:
-            return Clamp01(config.allAppsTransparency);
-        default:
-            return 0.0f;
-    }
+    float DockConfig::*setting = SliderSetting(slider);
+    if (!setting) return 0.0f;
+    const SliderReach reach = ReachOf(setting);
+    return Clamp01((config.*setting - reach.low) / reach.span);
 }
 
 std::wstring SliderValueText(int slider, const DockConfig& config) {
