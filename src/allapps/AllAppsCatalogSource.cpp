@@ -10,15 +10,15 @@
 #include "apps/AppCatalog.h"
 #include "apps/CatalogCache.h"
 #include "apps/StartMenuScan.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
 // The folder's path also while it does not exist, so the watch can wait for it.
 std::wstring UnverifiedFolderPath(const KNOWNFOLDERID& folder) {
-    PWSTR path = nullptr;
+    platform::UniqueCoTaskMem<PWSTR> path;
     std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(folder, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path) result = path;
-    CoTaskMemFree(path);
+    if (SUCCEEDED(SHGetKnownFolderPath(folder, KF_FLAG_DONT_VERIFY, nullptr, path.put())) && path) result = path.get();
     return result;
 }
 

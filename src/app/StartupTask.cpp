@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/DetachedThread.h"
 #include "platform/LogonTrigger.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
@@ -216,10 +217,8 @@ std::wstring GetActionPath() {
 }  // namespace StartupTask
 
 void RemoveRunKeyEntry() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    RegDeleteValueW(key, kRunValue);
-    RegCloseKey(key);
+    const platform::UniqueRegKey key = platform::OpenRegKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE);
+    if (key) RegDeleteValueW(key.get(), kRunValue);
 }
 
 AutoStartCalls& AutoStartSystem() {
@@ -268,13 +267,11 @@ bool SetAutoStart(bool on) {
     // two quotation marks would only be a broken entry.
     if (path.empty()) return false;
     LogMessage(L"Auto-start: falling back to the Run key");
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+    const platform::UniqueRegKey key = platform::OpenRegKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE);
+    if (!key) return false;
     std::wstring quoted = L"\"" + path + L"\"";
-    LSTATUS status = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
-                                    static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS;
+    return RegSetValueExW(key.get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
+                          static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 void MigrateAutoStart() {

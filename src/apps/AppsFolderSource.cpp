@@ -9,16 +9,16 @@
 #include <wrl/client.h>
 
 #include "platform/ShellPropertyKeys.h"
+#include "platform/UniqueHandle.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
 std::wstring DisplayName(IShellItem* item, SIGDN form) {
-    PWSTR text = nullptr;
+    platform::UniqueCoTaskMem<PWSTR> text;
     std::wstring result;
-    if (SUCCEEDED(item->GetDisplayName(form, &text)) && text) result = text;
-    CoTaskMemFree(text);
+    if (SUCCEEDED(item->GetDisplayName(form, text.put())) && text) result = text.get();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/Log.h"
+#include "platform/UniqueHandle.h"
 #include "apps/LinkFileCheck.h"
 #include "apps/PathNames.h"
 #include "apps/ShortcutChain.h"
@@ -75,10 +76,9 @@ bool PassesChecksExpanded(const std::wstring& expanded) {
 }
 
 bool RealSelectInFolder(const std::wstring& path) {
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)) || !list) return false;
-    SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
-    CoTaskMemFree(list);
+    platform::UniqueCoTaskMem<PIDLIST_ABSOLUTE> list;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, list.put(), 0, nullptr)) || !list) return false;
+    SHOpenFolderAndSelectItems(list.get(), 0, nullptr, 0);
     return true;
 }
 

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 
 #include "apps/LinkFileProperties.h"
 #include "config/PathText.h"
+#include "platform/FileStamp.h"
 #include "platform/UniqueHandle.h"
 
 namespace {
@@ -19,14 +21,8 @@ constexpr uint64_t kMaxLinkBytes = 1 << 20;
 // Past this many files the verdicts start over: a bound, not a working set.
 constexpr size_t kMaxVerdicts = 4096;
 
-struct Stamp {
-    uint64_t size = 0;
-    uint64_t writeTime = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
 struct Verdict {
-    Stamp stamp;
+    platform::FileStamp stamp;
     bool sound = false;
 };
 
@@ -64,17 +60,6 @@ bool FileSystemRest(const std::wstring& path, std::wstring_view& rest) {
         return true;
     }
     return false;
-}
-
-// What the file at path is, by its attributes; false when nothing is there.
-bool StampOf(const std::wstring& path, Stamp& stamp, bool& directory) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    stamp.writeTime =
-        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    return true;
 }
 
 bool ReadAll(HANDLE file, std::string& bytes) {
@@ -118,24 +103,22 @@ bool IsLinkFileSound(const std::wstring& path) {
     const std::wstring_view name = rest.substr(rest.find_last_of(L"\\/") + 1);
     if (name != L"." && name != L".." && (name.ends_with(L'.') || name.ends_with(L' '))) return false;
     const bool namedAsLink = NormalizePathKey(ExtensionOf(FileNameAsOpened(path))) == L".lnk";
-    Stamp stamp;
-    bool directory = false;
+    const std::optional<platform::FileStamp> stamp = platform::ReadFileStamp(path);
     // Nothing there for the shell to read.
-    if (!StampOf(path, stamp, directory)) return true;
-    if (directory) return !namedAsLink;
+    if (!stamp) return true;
+    if (stamp->folder) return !namedAsLink;
     const std::wstring key = NormalizePathKey(path);
     Verdicts& verdicts = SharedVerdicts();
     {
         std::lock_guard<std::mutex> lock(verdicts.mutex);
         auto found = verdicts.byPath.find(key);
-        if (found != verdicts.byPath.end() && found->second.stamp == stamp) return found->second.sound;
+        if (found != verdicts.byPath.end() && found->second.stamp == *stamp) return found->second.sound;
     }
-    const bool sound = ReadSound(path, stamp.size, namedAsLink);
-    Stamp after;
+    const bool sound = ReadSound(path, stamp->size, namedAsLink);
     // A file that changed while it was read is judged again next time.
-    if (!StampOf(path, after, directory) || !(after == stamp)) return sound;
+    if (platform::ReadFileStamp(path) != stamp) return sound;
     std::lock_guard<std::mutex> lock(verdicts.mutex);
     if (verdicts.byPath.size() >= kMaxVerdicts) verdicts.byPath.clear();
-    verdicts.byPath[key] = Verdict{stamp, sound};
+    verdicts.byPath[key] = Verdict{*stamp, sound};
     return sound;
 }

@@ -9,6 +9,7 @@
 
 #include "apps/NameKeywordTables.h"
 #include "config/PathText.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
@@ -49,13 +50,12 @@ std::wstring WithoutProfile(std::wstring key, const std::wstring& profileKey) {
 }
 
 std::wstring ComputeUserProfileKey() {
-    PWSTR path = nullptr;
+    platform::UniqueCoTaskMem<PWSTR> path;
     std::wstring key;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path)) && path) {
-        key = NormalizePathKey(path);
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, path.put())) && path) {
+        key = NormalizePathKey(path.get());
         while (!key.empty() && key.back() == L'\\') key.pop_back();
     }
-    CoTaskMemFree(path);
     // A drive root or a bare name would blank far too much.
     if (key.size() < 4) key.clear();
     return key;

@@ -10,6 +10,7 @@
 #include "apps/NameClassification.h"
 #include "apps/Shortcut.h"
 #include "config/PathText.h"
+#include "platform/UniqueHandle.h"
 
 using Microsoft::WRL::ComPtr;
 namespace fs = std::filesystem;
@@ -116,11 +117,9 @@ bool IsDirectory(const std::wstring& path) {
 std::wstring AskShell(const std::wstring& path) {
     ComPtr<IShellItem> item;
     if (SUCCEEDED(SHCreateItemFromParsingName(path.c_str(), nullptr, IID_PPV_ARGS(&item)))) {
-        PWSTR name = nullptr;
-        if (SUCCEEDED(item->GetDisplayName(SIGDN_NORMALDISPLAY, &name)) && name) {
-            std::wstring result = name;
-            CoTaskMemFree(name);
-            if (!result.empty()) return result;
+        platform::UniqueCoTaskMem<PWSTR> name;
+        if (SUCCEEDED(item->GetDisplayName(SIGDN_NORMALDISPLAY, name.put())) && name && *name.get()) {
+            return name.get();
         }
     }
     const fs::path p(path);
@@ -136,10 +135,9 @@ std::wstring ExeTargetKey(const std::wstring& targetKey, const std::wstring& arg
 }
 
 std::wstring KnownFolderPathOf(const KNOWNFOLDERID& folder) {
-    PWSTR path = nullptr;
+    platform::UniqueCoTaskMem<PWSTR> path;
     std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(folder, 0, nullptr, &path)) && path) result = path;
-    CoTaskMemFree(path);
+    if (SUCCEEDED(SHGetKnownFolderPath(folder, 0, nullptr, path.put())) && path) result = path.get();
     return result;
 }
 

@@ -151,13 +151,12 @@ UninstallRegistrationList ReadRegistrations(HKEY key) {
         if (RegEnumKeyExW(key, index, subkeyName, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
             break;
         }
-        HKEY subkey = nullptr;
-        if (RegOpenKeyExW(key, subkeyName, 0, KEY_READ, &subkey) != ERROR_SUCCESS) continue;
-        const std::wstring display = NormalizePathKey(ReadUninstallValue(subkey, L"DisplayName"));
-        const std::wstring location = NormalizePathKey(ReadUninstallValue(subkey, L"InstallLocation"));
-        const std::wstring icon = NormalizePathKey(ReadUninstallValue(subkey, L"DisplayIcon"));
-        const std::wstring command = ReadUninstallValue(subkey, L"UninstallString");
-        RegCloseKey(subkey);
+        const platform::UniqueRegKey subkey = platform::OpenRegKey(key, subkeyName, KEY_READ);
+        if (!subkey) continue;
+        const std::wstring display = NormalizePathKey(ReadUninstallValue(subkey.get(), L"DisplayName"));
+        const std::wstring location = NormalizePathKey(ReadUninstallValue(subkey.get(), L"InstallLocation"));
+        const std::wstring icon = NormalizePathKey(ReadUninstallValue(subkey.get(), L"DisplayIcon"));
+        const std::wstring command = ReadUninstallValue(subkey.get(), L"UninstallString");
         if (command.empty() || display.empty()) continue;
         registrations.push_back({display, location, icon, command});
     }

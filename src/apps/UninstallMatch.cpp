@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "config/PathText.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
@@ -30,11 +31,10 @@ const std::vector<std::wstring>& ContainerFolderKeys() {
         std::vector<std::wstring> result;
         for (REFKNOWNFOLDERID id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64,
                                     FOLDERID_LocalAppData, FOLDERID_RoamingAppData, FOLDERID_Windows}) {
-            PWSTR path = nullptr;
-            if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) {
-                result.push_back(TrimFolderKey(NormalizePathKey(path)));
+            platform::UniqueCoTaskMem<PWSTR> path;
+            if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.put())) && path && *path.get()) {
+                result.push_back(TrimFolderKey(NormalizePathKey(path.get())));
             }
-            CoTaskMemFree(path);
         }
         return result;
     }();

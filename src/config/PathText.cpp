@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/UniqueHandle.h"
+
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -55,13 +57,9 @@ std::wstring ExpandKnownFolderPath(const std::wstring& path) {
     CLSID id{};
     if (FAILED(CLSIDFromString(idText.c_str(), &id))) return path;
 
-    PWSTR folder = nullptr;
-    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, &folder)) || !folder) {
-        if (folder) CoTaskMemFree(folder);
-        return path;
-    }
-    std::wstring joined = folder;
-    CoTaskMemFree(folder);
+    platform::UniqueCoTaskMem<PWSTR> folder;
+    if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, folder.put())) || !folder) return path;
+    std::wstring joined = folder.get();
 
     size_t restStart = close + 1;
     while (restStart < path.size() && IsSeparator(path[restStart])) ++restStart;

@@ -13,13 +13,11 @@
 namespace {
 
 std::wstring ComputeCacheDirectory() {
-    PWSTR local = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local)) || !local) {
-        if (local) CoTaskMemFree(local);
+    platform::UniqueCoTaskMem<PWSTR> local;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, local.put())) || !local) {
         return {};
     }
-    std::wstring dir = local;
-    CoTaskMemFree(local);
+    std::wstring dir = local.get();
     if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
     dir += L"Vantreel\\cache";
     std::error_code ec;

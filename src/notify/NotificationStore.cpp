@@ -7,6 +7,7 @@
 
 #include "notify/ToastText.h"
 #include "platform/Log.h"
+#include "platform/UniqueHandle.h"
 
 namespace {
 
@@ -50,13 +51,9 @@ uint64_t SaneClearedWatermark(uint64_t saved, uint64_t now) {
 NotificationStoreOps DefaultNotificationStoreOps() {
     NotificationStoreOps ops;
     ops.localAppDataFolder = []() -> std::wstring {
-        PWSTR folder = nullptr;
-        std::wstring result;
-        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)) && folder) {
-            result = folder;
-        }
-        CoTaskMemFree(folder);
-        return result;
+        platform::UniqueCoTaskMem<PWSTR> folder;
+        if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, folder.put())) || !folder) return {};
+        return folder.get();
     };
     ops.loadLibrary = []() { return LoadLibraryExW(L"winsqlite3.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); };
     ops.now = []() {

@@ -9,7 +9,8 @@ std::optional<FileStamp> ReadFileStamp(const std::wstring& path) {
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     return FileStamp{
         (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
-        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
+        (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
-// A file as far as what was made from it goes: its last write time and size.
-// Kept beside what was made, a stamp that no longer matches says to make it again.
+// A file as far as what was made from it goes: its last write time, its size
+// and whether it is a folder. Kept beside what was made, a stamp that no
+// longer matches says to make it again.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@ namespace platform {
 struct FileStamp {
     uint64_t written = 0;  // FILETIME of the last write
     uint64_t size = 0;
+    bool folder = false;
     bool operator==(const FileStamp&) const = default;
 };
 

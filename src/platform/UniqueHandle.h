@@ -3,9 +3,12 @@
 // given another. Functions that make handles disagree on what "none" is (most
 // give nullptr, CreateFile and its kin INVALID_HANDLE_VALUE), so both count as
 // empty. Other closers (FindClose, FindCloseChangeNotification) are a template
-// argument away. A registry key, which is no kernel handle, has UniqueRegKey.
+// argument away. A registry key, which is no kernel handle, has UniqueRegKey;
+// memory the system hands out to be freed with CoTaskMemFree, UniqueCoTaskMem.
 
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <memory>
 #include <type_traits>
@@ -60,5 +63,38 @@ struct CloseRegistryKey {
     void operator()(HKEY key) const { RegCloseKey(key); }
 };
 using UniqueRegKey = std::unique_ptr<std::remove_pointer_t<HKEY>, CloseRegistryKey>;
+
+// The key at `path` below `parent`, opened for `access`; empty when it cannot be.
+inline UniqueRegKey OpenRegKey(HKEY parent, const wchar_t* path, REGSAM access) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(parent, path, 0, access, &key) != ERROR_SUCCESS) return {};
+    return UniqueRegKey(key);
+}
+
+// What a call hands out through a pointer to free with CoTaskMemFree (a known
+// folder's path, a display name, an item id list, an array of values), freed
+// once when its owner goes. `Pointer` is the pointer type the call writes,
+// such as PWSTR, so put() is what the call takes.
+template <typename Pointer>
+class UniqueCoTaskMem {
+    static_assert(std::is_pointer_v<Pointer>);
+
+public:
+    UniqueCoTaskMem() = default;
+    UniqueCoTaskMem(const UniqueCoTaskMem&) = delete;
+    UniqueCoTaskMem& operator=(const UniqueCoTaskMem&) = delete;
+    ~UniqueCoTaskMem() { CoTaskMemFree(memory_); }
+
+    Pointer get() const { return memory_; }
+    explicit operator bool() const { return memory_ != nullptr; }
+    // Frees what it holds and gives the place for a call to write the next.
+    Pointer* put() {
+        CoTaskMemFree(std::exchange(memory_, nullptr));
+        return &memory_;
+    }
+
+private:
+    Pointer memory_ = nullptr;
+};
 
 }  // namespace platform

@@ -4,9 +4,9 @@ namespace platform {
 
 HKEY WatchedRegistryKey::Open(HKEY root, const wchar_t* path) {
     Close();
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_READ | KEY_NOTIFY, &opened) != ERROR_SUCCESS) return nullptr;
-    key_.reset(opened);
+    key_ = OpenRegKey(root, path, KEY_READ | KEY_NOTIFY);
+    const HKEY opened = key_.get();
+    if (!opened) return nullptr;
     if (!changed_) changed_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     constexpr DWORD kChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
     watching_ = changed_ && ResetEvent(changed_.get()) &&

@@ -5,6 +5,7 @@
 #include <propsys.h>
 
 #include "platform/ShellPropertyKeys.h"
+#include "platform/UniqueHandle.h"
 #include "system/DefaultEndpointVolume.h"
 
 using Microsoft::WRL::ComPtr;
@@ -24,10 +25,9 @@ ComPtr<IMMDeviceEnumerator> CreateSystemEnumerator() {
 
 // The endpoint id, empty when it cannot be read.
 std::wstring ReadDeviceId(IMMDevice* device) {
-    LPWSTR raw = nullptr;
+    platform::UniqueCoTaskMem<LPWSTR> raw;
     std::wstring id;
-    if (SUCCEEDED(device->GetId(&raw)) && raw) id = raw;
-    if (raw) CoTaskMemFree(raw);
+    if (SUCCEEDED(device->GetId(raw.put())) && raw) id = raw.get();
     return id;
 }
 

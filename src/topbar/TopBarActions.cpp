@@ -4,6 +4,7 @@
 
 #include "apps/Launch.h"
 #include "apps/ShortcutChain.h"
+#include "platform/UniqueHandle.h"
 #include "system/AudioDevices.h"
 #include "system/tray/TrayClose.h"
 #include "system/tray/TrayMonitor.h"
@@ -33,10 +34,9 @@ TopBarActions::TopBarActions() {
     openFileLocation = [](const std::wstring& path) { OpenFileLocation(path); };
     launchApp = [](const std::wstring& target, const std::wstring& arguments) { LaunchApp(target, arguments); };
     knownFolderPath = [](REFKNOWNFOLDERID id, DWORD flags) {
-        PWSTR path = nullptr;
+        platform::UniqueCoTaskMem<PWSTR> path;
         std::wstring result;
-        if (SUCCEEDED(SHGetKnownFolderPath(id, flags, nullptr, &path)) && path) result = path;
-        CoTaskMemFree(path);
+        if (SUCCEEDED(SHGetKnownFolderPath(id, flags, nullptr, path.put())) && path) result = path.get();
         return result;
     };
     showWindowAsync = [](HWND window, int command) { ShowWindowAsync(window, command); };

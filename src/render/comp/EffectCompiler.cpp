@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/UniqueHandle.h"
 #include "render/comp/EffectSourceParameter.h"
 
 namespace comp::detail {
@@ -55,14 +56,14 @@ EffectStep ReadStep(IGraphicsEffectD2D1Interop* effect) {
         if (count < 3) ThrowHResult(E_INVALIDARG);
         UIntProperty(effect, 0);  // interpolation: bilinear is what we do
         UINT32 length = 0;
-        FLOAT* matrix = nullptr;
-        ThrowIfFailed(Property(effect, 2)->GetSingleArray(&length, &matrix));
+        platform::UniqueCoTaskMem<FLOAT*> owned;
+        ThrowIfFailed(Property(effect, 2)->GetSingleArray(&length, owned.put()));
+        const FLOAT* matrix = owned.get();
         bool translation = length == 6 && matrix[0] == 1 && matrix[1] == 0 && matrix[2] == 0 && matrix[3] == 1 &&
                            std::isfinite(matrix[4]) && std::isfinite(matrix[5]);
         step.kind = EffectStep::Kind::Translation;
         step.a = length == 6 ? matrix[4] : 0;
         step.b = length == 6 ? matrix[5] : 0;
-        CoTaskMemFree(matrix);
         if (!translation) ThrowHResult(kUnsupportedEffect);
     } else {
         ThrowHResult(kUnsupportedEffect);

@@ -13,12 +13,6 @@ namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Control Panel\\NotifyIconSettings";
 
-platform::UniqueRegKey OpenKey(HKEY parent, const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    return platform::UniqueRegKey(key);
-}
-
 // A string value read into a buffer of bufferBytes; the text ends at the bytes
 // returned or at the first NUL, whichever comes first. A value that does not fit
 // counts as unreadable.
@@ -55,7 +49,7 @@ std::vector<NotifyIconEntry> ReadNotifyIconEntries(HKEY root) {
         wchar_t name[128] = {};
         DWORD nameChars = static_cast<DWORD>(std::size(name));
         if (RegEnumKeyExW(root, index, name, &nameChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        platform::UniqueRegKey key = OpenKey(root, name);
+        platform::UniqueRegKey key = platform::OpenRegKey(root, name, KEY_READ);
         if (!key) continue;
 
         std::wstring path;
@@ -107,7 +101,7 @@ std::vector<NotifyIconSetting> GatherNotifyIconSettings(const std::vector<Notify
 }
 
 std::vector<NotifyIconSetting> ReadNotifyIconSettings(const RunningExeMap& running) {
-    platform::UniqueRegKey root = OpenKey(HKEY_CURRENT_USER, kSettingsKey);
+    platform::UniqueRegKey root = platform::OpenRegKey(HKEY_CURRENT_USER, kSettingsKey, KEY_READ);
     if (!root) return {};
     return GatherNotifyIconSettings(ReadNotifyIconEntries(root.get()), running);
 }
