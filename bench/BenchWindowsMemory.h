@@ -75,8 +75,10 @@ inline void NamedBases(HANDLE process, DWORD pid, std::map<uintptr_t, std::strin
     using QueryProcess = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     using QueryThread = NTSTATUS(WINAPI*)(HANDLE, THREADINFOCLASS, PVOID, ULONG, PULONG);
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    auto queryProcess = reinterpret_cast<QueryProcess>(GetProcAddress(ntdll, "NtQueryInformationProcess"));
-    auto queryThread = reinterpret_cast<QueryThread>(GetProcAddress(ntdll, "NtQueryInformationThread"));
+    auto queryProcess =
+        reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationProcess")));
+    auto queryThread =
+        reinterpret_cast<QueryThread>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationThread")));
     PROCESS_BASIC_INFORMATION basic = {};
     if (queryProcess && queryProcess(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr) >= 0) {
         const auto peb = reinterpret_cast<uintptr_t>(basic.PebBaseAddress);

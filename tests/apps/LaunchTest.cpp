@@ -283,7 +283,7 @@ TEST_F(LaunchTest, ALinkIsJudgedByWhatItIsNotByHowItsNameIsSpelled) {
     bytes.replace(1, 3, 3, '\0').replace(4, sizeof(GUID), reinterpret_cast<const char*>(&CLSID_ShellLink), sizeof(GUID));
     const std::wstring clsidNamed = L"Evil.{00021401-0000-0000-C000-000000000046}";
     ASSERT_TRUE(WriteBytes(temp / L"Evil.lnk", bytes) && WriteBytes(temp / clsidNamed, bytes));
-    for (const std::wstring& name : {L"Evil.lnk.", L"Evil.lnk ", L"Evil.lnk...", L"Evil.lnk::$DATA", clsidNamed.c_str()}) {
+    for (const std::wstring name : {L"Evil.lnk.", L"Evil.lnk ", L"Evil.lnk...", L"Evil.lnk::$DATA", clsidNamed.c_str()}) {
         RecordedOps rec;
         EXPECT_FALSE(IsLinkFileSound(temp / name)) << name;
         EXPECT_FALSE(LaunchApp(temp / name, L"", rec.Ops()) || LaunchShellApp(temp / name, rec.Ops()));

@@ -377,8 +377,8 @@ TEST_F(NotificationStoreTest, HostileRowsAreCutTheLongRowBoundedStartNoFileAndLe
 
     NotificationStore store(Ops());
     std::vector<NotificationItem> arrived;
-    const auto highwater = reinterpret_cast<long long (*)(int)>(
-        GetProcAddress(GetModuleHandleW(L"winsqlite3.dll"), "sqlite3_memory_highwater"));
+    const auto highwater = reinterpret_cast<long long (*)(int)>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"winsqlite3.dll"), "sqlite3_memory_highwater")));
     highwater(1);  // SQLite's peak from here: nothing of it is open but the store's reads
     ASSERT_TRUE(store.Poll(arrived, true));
     EXPECT_FALSE(store.Poll(arrived, true));
