@@ -182,6 +182,9 @@ private:
     void ShowFirstFrame();
     // The device's warm-up, the posted and timed rest of the start, the launcher.
     void StartAfterFirstFrame(float cachedLuma);
+    // Hides the taskbar now, or with the hide timer once a watchdog still
+    // starting watches.
+    void HideTaskbarWhenWatched();
     LRESULT HandleInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleTimer(UINT_PTR id);
     void HandlePointerMessage(UINT message, LPARAM lParam);
