@@ -132,7 +132,7 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
     if (changes.taskbar) {
         keepTaskbarRun.End();
         if (config.hideTaskbar) {
-            taskbarHider.Hide(false);
+            HideTaskbarWhenWatched();
         } else {
             // A first hide still waiting would undo the restore.
             if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
@@ -262,11 +262,22 @@ void DockWindow::ToggleNativeTaskbar() {
         taskbarHider.Restore();
         config.hideTaskbar = false;
     } else {
-        taskbarHider.Hide(false);
         config.hideTaskbar = true;
+        HideTaskbarWhenWatched();
     }
     keepTaskbarRun.End();
     SaveToFile();
+}
+
+void DockWindow::HideTaskbarWhenWatched() {
+    // The hide never goes without a watchdog, and waiting here for the one the
+    // start is still starting would freeze the dock for as long as that copy
+    // takes to come up: the hide timer hides once it watches.
+    if (inputWindow && taskbarHider.WatchdogStarting()) {
+        SetTimer(inputWindow, kTaskbarHideTimer, kWatchdogPollMs, nullptr);
+        return;
+    }
+    taskbarHider.Hide(false);
 }
 
 void DockWindow::LeaveTaskbarForThisRun() {

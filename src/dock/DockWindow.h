@@ -120,6 +120,8 @@ public:
     const std::vector<DockItemVisual>& ItemVisuals() const { return itemVisuals; }
     const RECT& InputRect() const { return inputRect; }
     CompositionHost& Composition() { return composition; }
+    // Null before the start has made it.
+    ID3D11Device* Direct3DDevice() const { return graphics.device.Get(); }
     const TopBarWindow& TopBar() const { return topBar; }
     const AllAppsWindow& AllApps() const { return allApps; }
     SettingsWindow& Settings() { return settings; }
@@ -182,6 +184,9 @@ private:
     void ShowFirstFrame();
     // The device's warm-up, the posted and timed rest of the start, the launcher.
     void StartAfterFirstFrame(float cachedLuma);
+    // Hides the taskbar now, or with the hide timer once a watchdog still
+    // starting watches.
+    void HideTaskbarWhenWatched();
     LRESULT HandleInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleTimer(UINT_PTR id);
     void HandlePointerMessage(UINT message, LPARAM lParam);

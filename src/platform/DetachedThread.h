@@ -7,6 +7,7 @@
 // mutexes fail inside a promise's set_value and new threads start on a null
 // routine. A thread created detached frees its own bookkeeping as it ends.
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -20,18 +21,36 @@ namespace detail {
 // when no thread can be made.
 void StartDetachedRoutine(void* (*routine)(void*), void* argument);
 
+// The thread's work is done: it ends, told to the end of the process, or is
+// held there once the process ends (EndDetachedThreads).
+void FinishDetachedRoutine();
+
 template <typename Body>
 void* RunDetachedBody(void* argument) {
-    std::unique_ptr<Body> body(static_cast<Body*>(argument));
-    try {
-        (*body)();
-    } catch (...) {
-        std::terminate();  // as for a std::thread; the debug log names the exception
+    {
+        std::unique_ptr<Body> body(static_cast<Body*>(argument));
+        try {
+            (*body)();
+        } catch (...) {
+            std::terminate();  // as for a std::thread; the debug log names the exception
+        }
     }
+    FinishDetachedRoutine();
     return nullptr;
 }
 
 }  // namespace detail
+
+// The end of the process, once its last detached thread is started. A thread
+// that ends while the process ends is cut down half-way through its own end
+// (its runtime's and the system's clean-up), where nothing can handle a fault:
+// this waits (a few seconds at most) for every detached thread that has done
+// its work to have ended, and from now on holds each one that finishes its
+// work in a wait, so that it ends with the process like any waiting thread.
+// Returns how many were waited for.
+size_t EndDetachedThreads();
+// How many finished their work after EndDetachedThreads and are held.
+size_t HeldDetachedThreads();
 
 // Runs `body` (any callable, move-only ones too) on a new detached thread.
 // Throws std::system_error, as std::thread does, when no thread can be made;

@@ -15,6 +15,8 @@
 #include "platform/UniqueHandle.h"
 #include "app/MainLoop.h"
 #include "dock/DockWindow.h"
+#include "platform/DetachedThread.h"
+#include "render/DeviceAtProcessEnd.h"
 
 namespace {
 
@@ -34,6 +36,21 @@ void OptOutOfPowerThrottling() {
 void LogUnknownOptions(const CommandLineOptions& options) {
     for (const std::wstring& option : options.unknown)
         LogMessage(L"Command line: %s is no option; skipped", option.c_str());
+}
+
+constexpr DWORD kDeviceIdleWaitMs = 2000;
+
+// The dock's end, its own or that of a start a close cut short. Threads that
+// end while the process ends are cut down half-way through their own end: the
+// device outlives the dock, idle, and every worker still ending is waited for.
+void EndDock(std::unique_ptr<DockWindow> dock) {
+    DeviceAtProcessEnd device;
+    device.Keep(dock->Direct3DDevice());
+    dock.reset();
+    if (!device.WaitUntilIdle(kDeviceIdleWaitMs)) LogMessage(L"exit: the graphics device was not idle in time");
+    OleUninitialize();
+    if (const size_t waited = platform::EndDetachedThreads())
+        LogMessage(L"exit: waited for %llu workers to end", static_cast<unsigned long long>(waited));
 }
 
 }  // namespace
@@ -82,8 +99,7 @@ int VantreelMain(HINSTANCE instance) {
         // A close taken during the start ends it like any close.
         const bool closed = dock->ClosedDuringStart();
         if (!closed) LogMessage(L"Vantreel initialization failed");
-        dock.reset();
-        OleUninitialize();
+        EndDock(std::move(dock));
         return closed ? 0 : 1;
     }
     if (options.testAllAppsMs != 0 && dock->InputWindow()) {
@@ -92,7 +108,6 @@ int VantreelMain(HINSTANCE instance) {
 
     FramePacer pacer;
     int exitCode = RunDock(*dock, pacer);
-    dock.reset();
-    OleUninitialize();
+    EndDock(std::move(dock));
     return exitCode;
 }

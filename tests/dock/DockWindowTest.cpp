@@ -386,6 +386,24 @@ TEST(DockStartup, ATaskbarSettingTurnedOffBeforeTheFirstHideIsObeyed) {
     if (oleReady) OleUninitialize();
 }
 
+// The taskbar's hotkey pressed while the start's watchdog is still starting
+// (this one never watches): the hide waits for it on the hide timer, not here.
+TEST(DockStartup, AHideAskedForWhileTheWatchdogStartsDoesNotWaitForIt) {
+    const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
+    StandInTaskbar taskbar;
+    TempDir dir;
+    ASSERT_TRUE(SaveConfig(dir.File(L"vantreel.json"), DockConfig()));
+    DockWindow dock;
+    dock.configPathSource = [&] { return dir.File(L"vantreel.json"); };
+    dock.Hider().watchdogProgram = BinDir() + L"\\tracked_window_gui.exe";
+    ASSERT_TRUE(dock.Initialize(GetModuleHandleW(nullptr), false));
+    ASSERT_TRUE(dock.Hider().WatchdogStarting());
+    dock.ToggleNativeTaskbar();
+    EXPECT_TRUE(dock.Hider().WatchdogStarting()) << "the hide waited for the watchdog to watch";
+    dock.Shutdown();
+    if (oleReady) OleUninitialize();
+}
+
 // A close taken before the start's posted rest has run ends the program
 // without it: no top bar made, no window list read, for a dock about to go.
 TEST(DockStartup, ACloseBeforeTheRestOfTheStartEndsWithoutIt) {
