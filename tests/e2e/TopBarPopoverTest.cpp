@@ -299,10 +299,8 @@ TEST_F(RunningPopover, MonthButtonsAndClosingFromOutside) {
                                          L"VantreelPopoverClickAway Probe");
     ASSERT_NE(other.Window(), nullptr);
     SetWindowPos(other.Window(), HWND_TOPMOST, 200, 300, 400, 300, SWP_SHOWWINDOW);
-    // Its activation closes the open panel first: a click on the clock before
-    // the program has heard of it would race that close.
-    ASSERT_TRUE(WaitUntil([&] { return !PanelShown(); }, kLeastWaitMs)) << "the new window's activation\n"
-                                                                        << dock.DebugLog();
+    // Its activation closes the open panel first; a click on the clock must not race that.
+    ASSERT_TRUE(WaitUntil([&] { return !PanelShown(); }, kLeastWaitMs)) << "activation\n" << dock.DebugLog();
     Click(Bar(), ItemCentre(12));
     WaitForPanel(1912, 316, 412);
     // After the opening click's grace by this clock, as a user's click would
