@@ -155,7 +155,7 @@ protected:
                 GetWindowRect(panel, &rect);
                 return rect.right - rect.left == width + 28 && rect.bottom - rect.top == height + 28;
             },
-            5000);
+            kLeastWaitMs);
         EXPECT_TRUE(placed) << "panel at (" << rect.left << ", " << rect.top << ")-(" << rect.right << ", "
                             << rect.bottom << "), wanted " << width << " x " << height << "\n"
                             << dock.DebugLog();
@@ -299,13 +299,16 @@ TEST_F(RunningPopover, MonthButtonsAndClosingFromOutside) {
                                          L"VantreelPopoverClickAway Probe");
     ASSERT_NE(other.Window(), nullptr);
     SetWindowPos(other.Window(), HWND_TOPMOST, 200, 300, 400, 300, SWP_SHOWWINDOW);
+    // Its activation closes the open panel first; a click on the clock must not race that.
+    ASSERT_TRUE(WaitUntil([&] { return !PanelShown(); }, kLeastWaitMs)) << "activation\n" << dock.DebugLog();
     Click(Bar(), ItemCentre(12));
     WaitForPanel(1912, 316, 412);
     // After the opening click's grace by this clock, as a user's click would
     // come; the program looks again at one that comes within it by its own.
     Sleep(300);
     Click(other.Window(), {400, 450});
-    EXPECT_TRUE(WaitUntil([&] { return !PanelShown(); }, 3000)) << "losing activation closes it\n" << dock.DebugLog();
+    EXPECT_TRUE(WaitUntil([&] { return !PanelShown(); }, kLeastWaitMs)) << "losing activation closes it\n"
+                                                                        << dock.DebugLog();
     other.Close();
 }
 

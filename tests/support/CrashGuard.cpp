@@ -24,6 +24,14 @@ struct CrashGuard {
     CrashGuard() {
         SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
         SetUnhandledExceptionFilter(ReportAndExit);
+        // What the tests start joins this process's job, which the system closes
+        // as this process ends (its exit code settled by then), ending them all.
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        if (!job || !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
+            !AssignProcessToJobObject(job, GetCurrentProcess()))
+            std::fprintf(stderr, "the processes the tests start are not in a job (error %lu)\n", GetLastError());
     }
 } g_crashGuard;
 
