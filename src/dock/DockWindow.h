@@ -43,6 +43,8 @@
 
 constexpr UINT WM_DOCK_SCAN_WINDOWS = 0x803F;
 constexpr UINT WM_DOCK_CREATE_TOP_BAR = 0x8040;
+// The bar's window stands: it is filled and placed now, apart from its making.
+constexpr UINT WM_DOCK_PLACE_TOP_BAR = 0x8045;
 // Answers with the bytes of pixels our own buffers hold (for the benchmarks).
 constexpr UINT WM_DOCK_PIXEL_BYTES = 0x8041;
 // The device has drawn for the first time: what waited for it is painted now.

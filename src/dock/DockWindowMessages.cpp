@@ -48,8 +48,9 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
     if (waitingForDevice) return DefWindowProcW(inputWindow, message, wParam, lParam);
     // The rest of the start would start the bar and its workers, or repaint
     // it, for a program about to end.
-    const bool restOfStart = message == WM_DOCK_CREATE_TOP_BAR || message == WM_DOCK_SCAN_WINDOWS ||
-                             message == WM_DOCK_WALLPAPER_LUMA || message == WM_DOCK_DEVICE_READY;
+    const bool restOfStart = message == WM_DOCK_CREATE_TOP_BAR || message == WM_DOCK_PLACE_TOP_BAR ||
+                             message == WM_DOCK_SCAN_WINDOWS || message == WM_DOCK_WALLPAPER_LUMA ||
+                             message == WM_DOCK_DEVICE_READY;
     if (restOfStart && CloseAsked()) return 0;
     switch (message) {
         case WM_CLOSE: {
@@ -153,8 +154,16 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
             StartupLog::Mark(L"window list scanned");
             return 0;
         case WM_DOCK_CREATE_TOP_BAR:
+            // Making the bar's window and filling it are two stretches of the
+            // thread, not one; its placing reads the system and lays it out.
+            if (config.showTopBar) topBar.CreateBarWindow();
+            PostMessageW(inputWindow, WM_DOCK_PLACE_TOP_BAR, 0, 0);
+            return 0;
+        case WM_DOCK_PLACE_TOP_BAR:
             topBar.Apply(monitor, config, scale);
             StartupLog::Mark(L"top bar ready");
+            // The window list follows the bar, which shows the application in front.
+            PostMessageW(inputWindow, WM_DOCK_SCAN_WINDOWS, 0, 0);
             // What the bar's first paint left behind goes once things rest.
             ArmIdleTrimTimer();
             return 0;

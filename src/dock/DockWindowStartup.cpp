@@ -361,8 +361,8 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
     // beside the first frame, its shaders cost that frame some 20 ms.
     composition.graphicsDevice.WarmUp([window = inputWindow] { PostMessageW(window, WM_DOCK_DEVICE_READY, 0, 0); });
 
+    // The window list is scanned once the bar stands (WM_DOCK_PLACE_TOP_BAR).
     PostMessageW(inputWindow, WM_DOCK_CREATE_TOP_BAR, 0, 0);
-    PostMessageW(inputWindow, WM_DOCK_SCAN_WINDOWS, 0, 0);
     if (config.hideTaskbar) {
         SetTimer(inputWindow, kTaskbarHideTimer, kFirstHideDelayMs, nullptr);
     } else {

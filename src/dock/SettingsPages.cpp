@@ -238,7 +238,13 @@ void SettingsWindow::DrawButton(int32_t id, D2D1_RECT_F rect, const wchar_t* lab
 }
 
 void SettingsWindow::DrawAll() {
-    DrawSidebar();
+    for (int part = 0; part < kPageParts; ++part) DrawPart(part);
+}
+
+void SettingsWindow::DrawPart(int part) {
+    if (part == 0) DrawSidebar();
+    if (part == 2) DrawFooter();
+    if (part != 1) return;
     switch (section) {
         case 0:
             DrawDockPage();
@@ -256,7 +262,6 @@ void SettingsWindow::DrawAll() {
             DrawAboutPage();
             break;
     }
-    DrawFooter();
 }
 
 void SettingsWindow::DrawSidebar() {

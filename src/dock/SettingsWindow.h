@@ -111,9 +111,12 @@ public:
     void Paint(HDC dc);
     void PaintFailed(const wchar_t* what, HRESULT hr);
     void LogPaintedSection();
-    // Paints the next page not yet painted for the owner's configuration
-    // (`live`, read from then on; the one it reads when null) and keeps it for
-    // the window to come, while no window is open; true while pages remain.
+    // Paints the next part of the next page not yet painted for the owner's
+    // configuration (`live`, read from then on; the one it reads when null)
+    // and keeps the page for the window to come, while no window is open;
+    // true while parts remain. The logos the pages show are made first, in a
+    // call of their own. A page is never drawn whole in one call: a call
+    // holds its thread for a part only.
     bool WarmNextPage(GraphicsDevice* device, const DockConfig* live = nullptr);
     void OnItemClicked(HitItem item, float x);
     void DragSlider(float x);
@@ -182,7 +185,11 @@ private:
     void Commit(const Callbacks::Edit& edit);
 
     // Painters (SettingsPages.cpp); they draw with `kit` and append hit items.
+    // A page is drawn in three parts, in this order: the sidebar, the page
+    // itself and the footer.
+    static constexpr int kPageParts = 3;
     void DrawAll();
+    void DrawPart(int part);
     void AddHitItem(int32_t id, float left, float top, float right, float bottom, int32_t index);
     void DrawCard(float top, float height);
     void DrawHeading(float y, const wchar_t* text);
@@ -213,6 +220,11 @@ private:
     PictureCanvas canvas;               // the client's pixels
     std::unique_ptr<PaintKit> keptKit;  // the brushes of one theme and the formats
     int32_t warmedPages = 0;
+    // The page painted ahead draws one part a call on `canvas`, with its own
+    // brushes and what its parts before recorded.
+    int warmPart = 0;
+    std::unique_ptr<PaintKit> warmKit;
+    PageRecord warmRecord;
     DockConfig warmedFor;  // the settings the pages were painted for
     bool warmedTrayAppsHidden = false;
     bool warmedDark = false;

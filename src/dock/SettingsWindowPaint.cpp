@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
 #include "dock/SettingsPaintKit.h"
 #include "dock/SettingsWindowMetrics.h"
@@ -71,6 +72,8 @@ void SettingsWindow::ReleaseTarget() {
 }
 
 bool SettingsWindow::EnsureTarget(UINT dpi, UINT width, UINT height) {
+    // The window's paint goes over a page begun ahead on the same canvas.
+    warmPart = 0;
     if (graphics && canvas.Fits(*graphics, width, height, static_cast<float>(dpi))) return true;
     // The logos and brushes were made for the canvas that goes.
     ReleaseTarget();
@@ -207,7 +210,11 @@ void SettingsWindow::PaintFailed(const wchar_t* what, HRESULT hr) {
 }
 
 bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live) {
-    if (hwnd || kit) return false;
+    if (hwnd || kit) {
+        // The window paints on the canvas: a page begun ahead begins again.
+        warmPart = 0;
+        return false;
+    }
     if (live) config = ConfigView(*live);
     // What the window would open with; pages painted for other settings
     // (changed since, or in the window) are painted again.
@@ -218,6 +225,7 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
         warmedDark = IsDarkGlass(now.theme);
         warmedTrayAppsHidden = TrayAppsHidden();
         warmedPages = 0;
+        warmPart = 0;
     }
     if (warmedPages >= 5) return false;
     IDWriteFactory* dwrite = device ? device->dwriteFactory.Get() : nullptr;
@@ -231,33 +239,70 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     const float pageScale = ScaleForDpi(dpi);
     const UINT width = static_cast<UINT>(RoundAway(pageScale * logicalWidth));
     const UINT height = static_cast<UINT>(RoundAway(pageScale * logicalHeight));
+    // A canvas made anew holds none of the parts drawn before.
+    if (!canvas.Fits(*device, width, height, static_cast<float>(dpi))) warmPart = 0;
+    if (!canvas.Ensure(*device, width, height, static_cast<float>(dpi))) {
+        warmPart = 0;
+        return ++warmedPages < 5;
+    }
+    // The logos (a decode each) are made once for all the pages, in a call of
+    // their own; a logo that cannot be made is not tried again for them.
+    if (std::fabs(bitmapScale - pageScale) > 0.01f) {
+        ReleaseBitmaps();
+        LoadLogos(canvas.Target(), imaging, pageScale);
+        return true;
+    }
     // The page's painters record hit items and tracks: what a window shows keeps its own.
     const int32_t shown = section;
     const PageRecord record = Recorded();
-    section = warmedPages++;
+    section = warmedPages;
     hoverId = 0;
     hoverIndex = 0;
-    hitItems.clear();
-    PaintKit warmKit;
-    std::vector<uint32_t> pixels = painted_pictures::PaintPixels(
-        canvas, *device, width, height, static_cast<float>(dpi), [&](ID2D1RenderTarget* target) {
-            BuildPaintKit(warmKit, target, dwrite, IsDarkGlass(config->theme), true);
-            warmKit.W = std::max(DipsOf(width, dpi), kMinWidth);
-            warmKit.H = std::max(DipsOf(height, dpi), kMinHeight);
-            warmKit.R = warmKit.W - 24.0f;
-            LoadLogos(target, imaging, pageScale);
-            kit = &warmKit;
-            target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-            DrawAll();
-        });
+    if (warmPart == 0) {
+        canvas.Begin();
+        warmKit = std::make_unique<PaintKit>();
+        BuildPaintKit(*warmKit, canvas.Target(), dwrite, IsDarkGlass(config->theme), true);
+        warmKit->W = std::max(DipsOf(width, dpi), kMinWidth);
+        warmKit->H = std::max(DipsOf(height, dpi), kMinHeight);
+        warmKit->R = warmKit->W - 24.0f;
+        warmRecord = {};
+    } else {
+        canvas.Resume();
+    }
+    hitItems = warmRecord.hitItems;
+    sliderTracks = warmRecord.sliderTracks;
+    sliderRows = warmRecord.sliderRows;
+    kit = warmKit.get();
+    canvas.Target()->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    bool failed = false;
+    try {
+        DrawPart(warmPart);
+    } catch (...) {
+        platform::LogCaughtException(L"SettingsWindow::WarmNextPage");
+        failed = true;
+    }
     kit = nullptr;
-    ReleaseBitmaps();
-    if (!pixels.empty()) pages.Keep(CurrentPageState(width, height, dpi), Recorded(), std::move(pixels), width, height);
+    warmRecord = Recorded();
+    std::vector<uint32_t> pixels;
+    const bool last = ++warmPart == kPageParts;
+    const HRESULT ended = last ? canvas.End(pixels) : canvas.Pause();
+    // A page that failed is left to the window.
+    if (last || failed || FAILED(ended)) {
+        if (last && !failed && !pixels.empty()) {
+            pages.Keep(CurrentPageState(width, height, dpi), warmRecord, std::move(pixels), width, height);
+        }
+        warmPart = 0;
+        warmKit.reset();
+        ++warmedPages;
+    }
     section = shown;
     hitItems = record.hitItems;
     sliderTracks = record.sliderTracks;
     sliderRows = record.sliderRows;
     // The pages are kept as pixels; the canvas would only hold its device.
-    if (warmedPages >= 5) canvas.Reset();
+    if (warmedPages >= 5) {
+        ReleaseBitmaps();
+        canvas.Reset();
+    }
     return warmedPages < 5;
 }

@@ -33,6 +33,19 @@ void PictureCanvas::Begin() {
     context_->Clear(D2D1::ColorF(0, 0, 0, 0));
 }
 
+HRESULT PictureCanvas::Pause() {
+    if (!context_) return E_POINTER;
+    const HRESULT hr = context_->EndDraw();
+    if (FAILED(hr)) Reset();
+    return hr;
+}
+
+void PictureCanvas::Resume() {
+    if (!context_) return;
+    context_->BeginDraw();
+    context_->SetTransform(D2D1::Matrix3x2F::Identity());
+}
+
 HRESULT PictureCanvas::End(std::vector<uint32_t>& pixels) {
     pixels.clear();
     if (!context_) return E_POINTER;

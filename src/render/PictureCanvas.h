@@ -28,6 +28,11 @@ public:
     ID2D1RenderTarget* Target() const { return context_.Get(); }
     // Begins a paint cleared to transparent.
     void Begin();
+    // A paint drawn in parts: Pause ends a part (its drawing is done, nothing
+    // is read back), Resume begins the next on what the parts before it drew.
+    // A failed Pause makes the canvas anew with the next Ensure.
+    HRESULT Pause();
+    void Resume();
     // Ends the paint and copies its pixels out (width x height); on failure
     // `pixels` is left empty and the canvas is made anew by the next Ensure.
     HRESULT End(std::vector<uint32_t>& pixels);

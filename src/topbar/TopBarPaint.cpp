@@ -17,6 +17,8 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 constexpr int kTrayIconEdge = 48;
+// Pieces painted anew in one pass; more wait for passes of their own.
+constexpr size_t kNewPiecesPerPass = 3;
 constexpr size_t kTrayIconBytes = kTrayIconEdge * kTrayIconEdge * 4;
 
 ComPtr<IDWriteTextFormat> MakeBarFormat(IDWriteFactory* factory, int32_t weight, float size,
@@ -201,12 +203,39 @@ std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
 bool TopBarWindow::PaintChangedPieces(bool whole) {
     const raster::Rect all = {0, 0, content.width, content.height};
     std::vector<BarPiece> next = PiecesNow();
+    whole = whole || wholeOwed;
     if (picture.Width() != content.width || picture.Height() != content.height) {
         picture.Reset(content.width, content.height);
         whole = true;
     }
     const std::vector<raster::Rect> areas =
         whole ? std::vector<raster::Rect>{all} : ChangedBarAreas(shownPieces, next, all);
+    // Each piece the cache lacks is a Direct2D draw and a read-back: a bar
+    // painted afresh (its first paint, a new theme or scale) would hold the
+    // thread for all of them. A pass paints a few and leaves the rest to
+    // passes posted after it; the surface shows the new picture only once it
+    // is whole, so no half-changed bar is ever seen.
+    size_t painted = 0;
+    for (size_t i = 0; i < next.size(); ++i) {
+        const raster::Rect& box = next[i].box;
+        const bool shown = std::any_of(areas.begin(), areas.end(), [&](const raster::Rect& area) {
+            return !raster::Intersect(box, area).IsEmpty();
+        });
+        if (!shown || host->paintedPixels.Find(next[i].key)) continue;
+        if (painted == kNewPiecesPerPass) {
+            wholeOwed = whole;
+            RedrawSoon();
+            return false;
+        }
+        const TopBarItem& item = items[i];
+        if (!host->paintedPixels.Get(*host, next[i].key, box.width, box.height, [&](ID2D1DeviceContext* context) {
+                PaintPiece(context, item, static_cast<float>(box.x));
+            })) {
+            return false;
+        }
+        ++painted;
+    }
+    wholeOwed = false;
     shownPieces.clear();  // until the picture holds the new pieces
     for (const raster::Rect& area : areas) {
         raster::ClearRect(picture.View(), area);

@@ -232,6 +232,8 @@ public:
     bool shutDown = false;
     bool redrawPosted = false;
     bool contentShown = false;  // the bar has shown more than its glass
+    // A pass that was to show the whole picture left pieces to the next.
+    bool wholeOwed = false;
     bool trayCollapsed = false;
     std::vector<TopBarItem> items;
     // The bar's picture put together from the items' kept pieces, and the

@@ -124,6 +124,8 @@ TEST_F(InProcessDock, RecoversFromALostDevice) {
     dock_.Tick(1.0f / 60.0f);
     EXPECT_FALSE(dock_.Composition().deviceLost.load()) << "the tick took the flag";
     EXPECT_FALSE(dock_.TopBar().content.surface == barSurface) << "the bar draws on a new surface";
+    MSG msg;  // the passes that finish the bar's picture, painted anew
+    while (PeekMessageW(&msg, dock_.TopBar().Window(), WM_TOPBAR_REDRAW, WM_TOPBAR_REDRAW, PM_REMOVE)) DispatchMessageW(&msg);
     EXPECT_GT(dock_.TopBar().content.surface.Pixels().At(24, 16) >> 24, 0u) << "the bar's logo is back";
     size_t i = 0;
     size_t redrawn = 0;

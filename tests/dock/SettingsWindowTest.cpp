@@ -172,8 +172,9 @@ protected:
 }  // namespace
 
 TEST_F(SettingsWindowTest, OpensCentredAtTheFreshSizeAndReopensOnTheSameSection) {
-    for (int page = 0; page < 4; ++page) EXPECT_TRUE(window_.WarmNextPage(&graphics_)) << "a page a call";
-    EXPECT_FALSE(window_.WarmNextPage(&graphics_)) << "five pages in all";
+    int calls = 1;
+    while (window_.WarmNextPage(&graphics_)) ++calls;
+    EXPECT_EQ(calls, 1 + 5 * 3) << "the logos, then five pages of three parts, a part a call";
     EXPECT_EQ(window_.Section(), 0) << "drawing the pages ahead opens none of them";
     EXPECT_TRUE(window_.HitItems().empty());
     Open();

@@ -235,6 +235,7 @@ TEST_F(TopBarWindowTest, ALostDeviceAtDrawingIsReportedAndRecovered) {
     host.SetRenderingDevice(graphics);
     const comp::CompositionDrawingSurface before = bar.content.surface;
     bar.RecoverDevice();
+    Apply();  // and the passes that finish its picture
     EXPECT_FALSE(bar.content.surface == before) << "a new surface";
     int inked = 0;
     for (int x = 0; x < bar.content.width; ++x) inked += SurfacePixel(bar.content.surface, x, 16).a > 128;
@@ -257,6 +258,9 @@ TEST_F(TopBarWindowTest, AClockTickShowsOnlyTheClockAgainAndTheSamePixelsAsAFres
     const raster::Image presented = bar.target.PresentedPixels();
     host.paintedPixels.Clear();
     bar.RecoverDevice();  // a new surface, every piece painted afresh
+    EXPECT_EQ(host.paintedPixels.Size(), 3u) << "three pieces a pass, the rest in passes posted after it";
+    EXPECT_TRUE(Ink() == std::vector<uint32_t>(Ink().size(), 0u)) << "nothing shows before the picture is whole";
+    Apply();
     host.compositor.Commit();
     EXPECT_TRUE(Ink() == partial);
     const raster::Image fresh = bar.target.PresentedPixels();
