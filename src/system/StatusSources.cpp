@@ -7,6 +7,8 @@
 #include <wlanapi.h>
 #include <wrl/client.h>
 
+#include <mutex>
+
 #include "platform/UniqueHandle.h"
 #include "system/DefaultEndpointVolume.h"
 #include "system/EthernetStatus.h"
@@ -21,12 +23,45 @@ namespace {
 
 VolumeReading ReadDefaultVolume() { return ReadEndpointVolume(GetDefaultEndpointVolume().Get()); }
 
-std::optional<uint32_t> ReadConnectivity() {
+ComPtr<INetworkListManager> MakeNetworkListManager() {
     ComPtr<INetworkListManager> manager;
     if (FAILED(CoCreateInstance(__uuidof(NetworkListManager), nullptr, CLSCTX_ALL, __uuidof(INetworkListManager),
-                                reinterpret_cast<void**>(manager.GetAddressOf()))) ||
-        !manager)
-        return std::nullopt;
+                                reinterpret_cast<void**>(manager.GetAddressOf()))))
+        return nullptr;
+    return manager;
+}
+
+bool InMultithreadedApartment() {
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && type == APTTYPE_MTA;
+}
+
+// The manager answers live, but making one reads every adapter afresh: with
+// the bar's worker asking every three seconds that was most of its work. So
+// the multithreaded apartment keeps one for the process (and is kept alive for
+// it); a caller in another apartment makes its own, as before.
+ComPtr<INetworkListManager> NetworkListManagerFor() {
+    if (!InMultithreadedApartment()) return MakeNetworkListManager();
+    // Never destroyed: a worker may still ask while the process exits.
+    static auto* mutex = new std::mutex;
+    static INetworkListManager* kept = nullptr;
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (!kept) {
+        CO_MTA_USAGE_COOKIE cookie{};
+        if (FAILED(CoIncrementMTAUsage(&cookie))) return MakeNetworkListManager();
+        kept = MakeNetworkListManager().Detach();
+        if (!kept) {
+            CoDecrementMTAUsage(cookie);
+            return nullptr;
+        }
+    }
+    return kept;
+}
+
+std::optional<uint32_t> ReadConnectivity() {
+    const ComPtr<INetworkListManager> manager = NetworkListManagerFor();
+    if (!manager) return std::nullopt;
     NLM_CONNECTIVITY connectivity = NLM_CONNECTIVITY_DISCONNECTED;
     if (FAILED(manager->GetConnectivity(&connectivity))) return std::nullopt;
     return static_cast<uint32_t>(connectivity);
