@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -111,6 +112,23 @@ TEST_F(WinRtRadiosTest, SwitchIsAcceptedWhenAnyRadioOfTheKindAllows) {
 
     fake_radios::Install({WiFi(RadioState::On)});
     EXPECT_FALSE(SwitchWinRtRadios(RadioKind::Bluetooth, true)) << "no radio of the kind";
+}
+
+std::atomic<int> missingClassLookups{0};
+
+HRESULT MissingClassLookup(HSTRING, REFIID, void**) {
+    ++missingClassLookups;
+    return REGDB_E_CLASSNOTREG;
+}
+
+TEST_F(WinRtRadiosTest, AClassTheSystemLacksIsLookedUpOnce) {
+    vantreel::SetRadioFactoryLookup(&MissingClassLookup);
+    for (int i = 0; i < 3; ++i) {
+        const auto result = QueryWinRtRadioState(RadioKind::Bluetooth);
+        EXPECT_FALSE(result.found || result.stale);
+    }
+    EXPECT_FALSE(vantreel::SetWinRtRadioState(RadioKind::Bluetooth, true));
+    EXPECT_EQ(missingClassLookups.load(), 1);
 }
 
 TEST_F(WinRtRadiosTest, RealServiceReportsOnlyAFoundRadioOn) {
