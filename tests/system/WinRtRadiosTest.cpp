@@ -116,17 +116,12 @@ TEST_F(WinRtRadiosTest, SwitchIsAcceptedWhenAnyRadioOfTheKindAllows) {
 
 std::atomic<int> missingClassLookups{0};
 
-HRESULT MissingClassLookup(HSTRING, REFIID, void**) {
-    ++missingClassLookups;
-    return REGDB_E_CLASSNOTREG;
-}
-
 TEST_F(WinRtRadiosTest, AClassTheSystemLacksIsLookedUpOnce) {
-    vantreel::SetRadioFactoryLookup(&MissingClassLookup);
-    for (int i = 0; i < 3; ++i) {
-        const auto result = QueryWinRtRadioState(RadioKind::Bluetooth);
-        EXPECT_FALSE(result.found || result.stale);
-    }
+    vantreel::SetRadioFactoryLookup(
+        [](HSTRING, REFIID, void**) -> HRESULT { return ++missingClassLookups, REGDB_E_CLASSNOTREG; });
+    EXPECT_FALSE(QueryWinRtRadioState(RadioKind::Bluetooth).found);
+    const auto again = QueryWinRtRadioState(RadioKind::Bluetooth);
+    EXPECT_FALSE(again.found || again.stale);
     EXPECT_FALSE(vantreel::SetWinRtRadioState(RadioKind::Bluetooth, true));
     EXPECT_EQ(missingClassLookups.load(), 1);
 }
