@@ -2,11 +2,14 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
 #include <bluetoothapis.h>
 #include <netlistmgr.h>
 #include <wlanapi.h>
 #include <wrl/client.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/UniqueHandle.h"
@@ -67,10 +70,34 @@ std::optional<uint32_t> ReadConnectivity() {
     return static_cast<uint32_t>(connectivity);
 }
 
+// The Ethernet state as last read, read again only after the system said an IP
+// interface came, went or changed (connected or not), or on every call when it
+// cannot say: each read asks for every adapter, every three seconds for the bar.
+struct EthernetWatch {
+    std::atomic<bool> changed{true};
+    std::atomic<bool> connected{false};
+    bool watching = false;
+};
+
+void WINAPI OnIpInterfaceChange(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
+    static_cast<EthernetWatch*>(context)->changed.store(true);
+}
+
 bool ReadEthernetConnected() {
+    // Never destroyed, nor its registration cancelled: the system may call
+    // back while the process exits.
+    static EthernetWatch* watch = [] {
+        auto* made = new EthernetWatch;
+        HANDLE registration = nullptr;
+        made->watching =
+            NotifyIpInterfaceChange(AF_UNSPEC, OnIpInterfaceChange, made, FALSE, &registration) == NO_ERROR;
+        return made;
+    }();
+    if (watch->watching && !watch->changed.exchange(false)) return watch->connected.load();
     bool connected = false;
     std::wstring name, speed, ipv4;
     QueryEthernetStatus(connected, name, speed, ipv4);
+    watch->connected.store(connected);
     return connected;
 }
 
