@@ -47,7 +47,9 @@ constexpr std::wstring_view kFrameHostName = L"applicationframehost.exe";
 
 bool CountsAsAppWindow(const WindowQueries& q, HWND hwnd, const std::vector<HWND>& ownWindows, DWORD ownProcessId,
                        std::wstring& imagePath) {
-    if (!q.isWindow(hwnd) || !q.isVisible(hwnd)) return false;
+    // Visible first: most top-level windows are hidden, and a hidden one then
+    // costs one question instead of two, twice a second where the dock re-scans.
+    if (!q.isVisible(hwnd) || !q.isWindow(hwnd)) return false;
     if (std::find(ownWindows.begin(), ownWindows.end(), hwnd) != ownWindows.end()) return false;
     if (q.processId(hwnd) == ownProcessId) return false;
 

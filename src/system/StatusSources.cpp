@@ -2,10 +2,15 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <ws2ipdef.h>
+#include <iphlpapi.h>
 #include <bluetoothapis.h>
 #include <netlistmgr.h>
 #include <wlanapi.h>
 #include <wrl/client.h>
+
+#include <atomic>
+#include <mutex>
 
 #include "platform/UniqueHandle.h"
 #include "system/DefaultEndpointVolume.h"
@@ -21,21 +26,78 @@ namespace {
 
 VolumeReading ReadDefaultVolume() { return ReadEndpointVolume(GetDefaultEndpointVolume().Get()); }
 
-std::optional<uint32_t> ReadConnectivity() {
+ComPtr<INetworkListManager> MakeNetworkListManager() {
     ComPtr<INetworkListManager> manager;
     if (FAILED(CoCreateInstance(__uuidof(NetworkListManager), nullptr, CLSCTX_ALL, __uuidof(INetworkListManager),
-                                reinterpret_cast<void**>(manager.GetAddressOf()))) ||
-        !manager)
-        return std::nullopt;
+                                reinterpret_cast<void**>(manager.GetAddressOf()))))
+        return nullptr;
+    return manager;
+}
+
+bool InMultithreadedApartment() {
+    APTTYPE type{};
+    APTTYPEQUALIFIER qualifier{};
+    return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && type == APTTYPE_MTA;
+}
+
+// The manager answers live, but making one reads every adapter afresh: with
+// the bar's worker asking every three seconds that was most of its work. So
+// the multithreaded apartment keeps one for the process (and is kept alive for
+// it); a caller in another apartment makes its own, as before.
+ComPtr<INetworkListManager> NetworkListManagerFor() {
+    if (!InMultithreadedApartment()) return MakeNetworkListManager();
+    // Never destroyed: a worker may still ask while the process exits.
+    static auto* mutex = new std::mutex;
+    static INetworkListManager* kept = nullptr;
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (!kept) {
+        CO_MTA_USAGE_COOKIE cookie{};
+        if (FAILED(CoIncrementMTAUsage(&cookie))) return MakeNetworkListManager();
+        kept = MakeNetworkListManager().Detach();
+        if (!kept) {
+            CoDecrementMTAUsage(cookie);
+            return nullptr;
+        }
+    }
+    return kept;
+}
+
+std::optional<uint32_t> ReadConnectivity() {
+    const ComPtr<INetworkListManager> manager = NetworkListManagerFor();
+    if (!manager) return std::nullopt;
     NLM_CONNECTIVITY connectivity = NLM_CONNECTIVITY_DISCONNECTED;
     if (FAILED(manager->GetConnectivity(&connectivity))) return std::nullopt;
     return static_cast<uint32_t>(connectivity);
 }
 
+// The Ethernet state as last read, read again only after the system said an IP
+// interface came, went or changed (connected or not), or on every call when it
+// cannot say: each read asks for every adapter, every three seconds for the bar.
+struct EthernetWatch {
+    std::atomic<bool> changed{true};
+    std::atomic<bool> connected{false};
+    bool watching = false;
+};
+
+void WINAPI OnIpInterfaceChange(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
+    static_cast<EthernetWatch*>(context)->changed.store(true);
+}
+
 bool ReadEthernetConnected() {
+    // Never destroyed, nor its registration cancelled: the system may call
+    // back while the process exits.
+    static EthernetWatch* watch = [] {
+        auto* made = new EthernetWatch;
+        HANDLE registration = nullptr;
+        made->watching =
+            NotifyIpInterfaceChange(AF_UNSPEC, OnIpInterfaceChange, made, FALSE, &registration) == NO_ERROR;
+        return made;
+    }();
+    if (watch->watching && !watch->changed.exchange(false)) return watch->connected.load();
     bool connected = false;
     std::wstring name, speed, ipv4;
     QueryEthernetStatus(connected, name, speed, ipv4);
+    watch->connected.store(connected);
     return connected;
 }
 

@@ -33,6 +33,11 @@ int KindIndex(RadioKind kind) {
 // reads a destroyed value.
 std::atomic<RadioFactoryLookup> g_factoryLookup{&RealFactoryLookup};
 
+// The lookup that found the Radio class not registered: a system without it
+// does not gain it while the program runs, so its queries and switches answer
+// at once instead of starting a worker (every three seconds for the bar).
+std::atomic<RadioFactoryLookup> g_classMissingFor{nullptr};
+
 // The last answer of each kind's query, for the queries that time out.
 // Never destroyed: a late worker may still write it while the process ends.
 LastAnswer<RadioQueryResult>& LastAnswerOf(RadioKind kind) {
@@ -49,9 +54,9 @@ ComPtr<IRadioVectorView> GetRadios(RadioFactoryLookup lookup, bool& cancelled) {
             platform::kRadioClassName, static_cast<UINT32>(wcslen(platform::kRadioClassName)), &header, &className)))
         return nullptr;
     ComPtr<IRadioStatics> statics;
-    if (FAILED(lookup(className, __uuidof(IRadioStatics), reinterpret_cast<void**>(statics.GetAddressOf()))) ||
-        !statics)
-        return nullptr;
+    const HRESULT found = lookup(className, __uuidof(IRadioStatics), reinterpret_cast<void**>(statics.GetAddressOf()));
+    if (found == REGDB_E_CLASSNOTREG) g_classMissingFor.store(lookup);
+    if (FAILED(found) || !statics) return nullptr;
     ComPtr<IRadioListOperation> operation;
     if (FAILED(statics->GetRadiosAsync(operation.GetAddressOf())) || !operation) return nullptr;
     if (!WaitForAsyncOperation<IRadioListOperation, IRadioListCompletedHandler>(operation.Get(), kRadioWorkerLimit)) {
@@ -118,6 +123,7 @@ RadioQueryResult QueryWinRtRadioState(RadioKind kind) {
     // Never destroyed: callers may still come while the process exits.
     static auto* flights = new SingleFlight<std::optional<RadioQueryResult>>[kKinds];
     const RadioFactoryLookup lookup = g_factoryLookup.load();
+    if (g_classMissingFor.load() == lookup) return RadioQueryResult{};
     const std::optional<RadioQueryResult> answer = flights[KindIndex(kind)].Run(
         [lookup, kind]() -> std::optional<RadioQueryResult> {
             RadioQueryResult result = QueryWorker(lookup, kind);
@@ -136,6 +142,7 @@ RadioQueryResult QueryWinRtRadioState(RadioKind kind) {
 bool SetWinRtRadioState(RadioKind kind, bool on) {
     static auto* flights = new SingleFlight<bool>[kKinds];
     const RadioFactoryLookup lookup = g_factoryLookup.load();
+    if (g_classMissingFor.load() == lookup) return false;
     return flights[KindIndex(kind)].Run([lookup, kind, on] { return SwitchWorker(lookup, kind, on); }, kRadioWait,
                                         false, on ? 1 : 0);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -111,6 +112,18 @@ TEST_F(WinRtRadiosTest, SwitchIsAcceptedWhenAnyRadioOfTheKindAllows) {
 
     fake_radios::Install({WiFi(RadioState::On)});
     EXPECT_FALSE(SwitchWinRtRadios(RadioKind::Bluetooth, true)) << "no radio of the kind";
+}
+
+std::atomic<int> missingClassLookups{0};
+
+TEST_F(WinRtRadiosTest, AClassTheSystemLacksIsLookedUpOnce) {
+    vantreel::SetRadioFactoryLookup(
+        [](HSTRING, REFIID, void**) -> HRESULT { return ++missingClassLookups, REGDB_E_CLASSNOTREG; });
+    EXPECT_FALSE(QueryWinRtRadioState(RadioKind::Bluetooth).found);
+    const auto again = QueryWinRtRadioState(RadioKind::Bluetooth);
+    EXPECT_FALSE(again.found || again.stale);
+    EXPECT_FALSE(vantreel::SetWinRtRadioState(RadioKind::Bluetooth, true));
+    EXPECT_EQ(missingClassLookups.load(), 1);
 }
 
 TEST_F(WinRtRadiosTest, RealServiceReportsOnlyAFoundRadioOn) {
