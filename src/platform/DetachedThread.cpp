@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ExceptionGuard.h"
+
 namespace platform {
 namespace {
 
@@ -59,7 +61,9 @@ void FinishDetachedRoutine() {
             ends.ending.push_back(self);
             self = nullptr;
         } catch (const std::bad_alloc&) {
-            // Untold, this thread only risks what every thread did before.
+            // Not waited for at the end, this thread only risks what every
+            // thread did before; the log says so.
+            LogCaughtException(L"FinishDetachedRoutine");
         }
     }
     ReleaseSRWLockExclusive(&ends.lock);

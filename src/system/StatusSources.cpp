@@ -89,8 +89,11 @@ bool ReadEthernetConnected() {
     static EthernetWatch* watch = [] {
         auto* made = new EthernetWatch;
         HANDLE registration = nullptr;
+        // A success that hands back no registration is no promise of a call
+        // back: a state kept on it would never be read again.
         made->watching =
-            NotifyIpInterfaceChange(AF_UNSPEC, OnIpInterfaceChange, made, FALSE, &registration) == NO_ERROR;
+            NotifyIpInterfaceChange(AF_UNSPEC, OnIpInterfaceChange, made, FALSE, &registration) == NO_ERROR &&
+            registration != nullptr;
         return made;
     }();
     if (watch->watching && !watch->changed.exchange(false)) return watch->connected.load();
