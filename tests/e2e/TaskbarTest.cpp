@@ -101,8 +101,9 @@ TEST(HiddenTaskbar, StaysHiddenBehindAnEdgeGuardAndComesBackOnExit) {
     EXPECT_EQ(GetWindow(input, GW_HWNDNEXT), guard) << "next below the dock's input window";
 
     // Nothing of it shows on the screen, each look taken once the X server has
-    // shown it or taken it away.
-    ASSERT_TRUE(WaitUntil([&] { return XViewable(guard); }, kLeastWaitMs));
+    // shown it or taken it away, and has taken away the hidden taskbar's strip
+    // over the same rows (its process unmaps it in its own time).
+    ASSERT_TRUE(WaitUntil([&] { return XViewable(guard) && !XViewable(taskbar.Primary()); }, kLeastWaitMs));
     std::vector<uint32_t> withGuard = BottomRows(2);
     ShowWindow(guard, SW_HIDE);
     ASSERT_TRUE(WaitUntil([&] { return !XViewable(guard); }, kLeastWaitMs));
