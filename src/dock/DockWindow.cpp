@@ -135,7 +135,7 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
             HideTaskbarWhenWatched();
         } else {
             // A first hide still waiting would undo the restore.
-            if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
+            DisarmTaskbarHide();
             taskbarHider.Restore();
         }
     }
@@ -258,7 +258,10 @@ void DockWindow::ToggleAllApps() {
 }
 
 void DockWindow::ToggleNativeTaskbar() {
-    if (taskbarHider.IsHiding()) {
+    // A hide still waiting for its watchdog counts as hidden: pressed again,
+    // the toggle gives the taskbar back instead of asking for it once more.
+    if (taskbarHider.IsHiding() || taskbarHideArmed) {
+        DisarmTaskbarHide();
         taskbarHider.Restore();
         config.hideTaskbar = false;
     } else {
@@ -274,16 +277,27 @@ void DockWindow::HideTaskbarWhenWatched() {
     // start is still starting would freeze the dock for as long as that copy
     // takes to come up: the hide timer hides once it watches.
     if (inputWindow && taskbarHider.WatchdogStarting()) {
-        SetTimer(inputWindow, kTaskbarHideTimer, kWatchdogPollMs, nullptr);
+        ArmTaskbarHide(kWatchdogPollMs);
         return;
     }
     taskbarHider.Hide(false);
 }
 
+void DockWindow::ArmTaskbarHide(UINT delayMs) {
+    if (!inputWindow) return;
+    SetTimer(inputWindow, kTaskbarHideTimer, delayMs, nullptr);
+    taskbarHideArmed = true;
+}
+
+void DockWindow::DisarmTaskbarHide() {
+    if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
+    taskbarHideArmed = false;
+}
+
 void DockWindow::LeaveTaskbarForThisRun() {
     // Asked from the command line: the taskbar back now, as --keep-taskbar
     // would have left it, with the user's setting untouched in the file.
-    if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
+    DisarmTaskbarHide();
     if (!keepTaskbarRun.active) keepTaskbarRun.Begin(config);
     taskbarHider.Restore();
     settings.OwnerConfigChanged();

@@ -189,6 +189,9 @@ private:
     // Hides the taskbar now, or with the hide timer once a watchdog still
     // starting watches.
     void HideTaskbarWhenWatched();
+    // The hide timer, with what it says: a hide is on its way.
+    void ArmTaskbarHide(UINT delayMs);
+    void DisarmTaskbarHide();
     LRESULT HandleInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleTimer(UINT_PTR id);
     void HandlePointerMessage(UINT message, LPARAM lParam);
@@ -350,6 +353,7 @@ private:
     // is empty.
     bool closing = false;
     int32_t taskbarWaitCount = 0;
+    bool taskbarHideArmed = false;
     bool startupIconsPending = false;
     RunOnlyTaskbarSetting keepTaskbarRun;
 };

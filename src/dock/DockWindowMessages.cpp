@@ -160,10 +160,11 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
             PostMessageW(inputWindow, WM_DOCK_PLACE_TOP_BAR, 0, 0);
             return 0;
         case WM_DOCK_PLACE_TOP_BAR:
+            // The window list follows the bar, which shows the application in
+            // front; posted first, it comes even when the bar's placing fails.
+            PostMessageW(inputWindow, WM_DOCK_SCAN_WINDOWS, 0, 0);
             topBar.Apply(monitor, config, scale);
             StartupLog::Mark(L"top bar ready");
-            // The window list follows the bar, which shows the application in front.
-            PostMessageW(inputWindow, WM_DOCK_SCAN_WINDOWS, 0, 0);
             // What the bar's first paint left behind goes once things rest.
             ArmIdleTrimTimer();
             return 0;
@@ -263,13 +264,13 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             SetPriorityClass(GetCurrentProcess(), ABOVE_NORMAL_PRIORITY_CLASS);
             break;
         case kTaskbarHideTimer:
-            KillTimer(inputWindow, id);
+            DisarmTaskbarHide();
             // The setting may have been turned off while the hide waited.
             if (!config.hideTaskbar) break;
             if (!FindWindowW(L"Shell_TrayWnd", nullptr)) {
                 ++taskbarWaitCount;
                 if (taskbarWaitCount < 40) {
-                    SetTimer(inputWindow, kTaskbarHideTimer, 250, nullptr);
+                    ArmTaskbarHide(250);
                     break;
                 }
             }
@@ -277,7 +278,7 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             // one still starting would freeze the dock: look again shortly.
             taskbarHider.StartWatchdogEarly();
             if (taskbarHider.WatchdogStarting()) {
-                SetTimer(inputWindow, kTaskbarHideTimer, kWatchdogPollMs, nullptr);
+                ArmTaskbarHide(kWatchdogPollMs);
                 break;
             }
             taskbarHider.Hide(true);

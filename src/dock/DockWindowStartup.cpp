@@ -364,7 +364,7 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
     // The window list is scanned once the bar stands (WM_DOCK_PLACE_TOP_BAR).
     PostMessageW(inputWindow, WM_DOCK_CREATE_TOP_BAR, 0, 0);
     if (config.hideTaskbar) {
-        SetTimer(inputWindow, kTaskbarHideTimer, kFirstHideDelayMs, nullptr);
+        ArmTaskbarHide(kFirstHideDelayMs);
     } else {
         LogMessage(L"System taskbar left as it is%s", keepTaskbarRun.active ? L" for this run (--keep-taskbar)" : L"");
     }

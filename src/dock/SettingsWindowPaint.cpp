@@ -239,8 +239,12 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     const float pageScale = ScaleForDpi(dpi);
     const UINT width = static_cast<UINT>(RoundAway(pageScale * logicalWidth));
     const UINT height = static_cast<UINT>(RoundAway(pageScale * logicalHeight));
-    // A canvas made anew holds none of the parts drawn before.
-    if (!canvas.Fits(*device, width, height, static_cast<float>(dpi))) warmPart = 0;
+    // A canvas made anew holds none of the parts drawn before, and may stand
+    // on a device made anew, where the logos of the old one cannot be drawn.
+    if (!canvas.Fits(*device, width, height, static_cast<float>(dpi))) {
+        warmPart = 0;
+        ReleaseBitmaps();
+    }
     if (!canvas.Ensure(*device, width, height, static_cast<float>(dpi))) {
         warmPart = 0;
         return ++warmedPages < 5;

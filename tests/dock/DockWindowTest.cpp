@@ -388,9 +388,9 @@ TEST(DockStartup, ATaskbarSettingTurnedOffBeforeTheFirstHideIsObeyed) {
     if (oleReady) OleUninitialize();
 }
 
-// The taskbar's hotkey pressed while the start's watchdog is still starting
-// (this one never watches): the hide waits for it on the hide timer, not here.
-TEST(DockStartup, AHideAskedForWhileTheWatchdogStartsDoesNotWaitForIt) {
+// The taskbar's hotkey pressed while the start's hide still waits for its
+// watchdog (this one never watches): the taskbar comes back, and stays.
+TEST(DockStartup, TheToggleWhileTheStartsHideWaitsGivesTheTaskbarBackWithoutWaiting) {
     const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
     StandInTaskbar taskbar;
     TempDir dir;
@@ -400,8 +400,11 @@ TEST(DockStartup, AHideAskedForWhileTheWatchdogStartsDoesNotWaitForIt) {
     dock.Hider().watchdogProgram = BinDir() + L"\\tracked_window_gui.exe";
     ASSERT_TRUE(dock.Initialize(GetModuleHandleW(nullptr), false));
     ASSERT_TRUE(dock.Hider().WatchdogStarting());
+    // The start's hide still waits for its watchdog: to the user the taskbar
+    // is on its way out, and the toggle gives it back for good.
     dock.ToggleNativeTaskbar();
-    EXPECT_TRUE(dock.Hider().WatchdogStarting()) << "the hide waited for the watchdog to watch";
+    EXPECT_FALSE(dock.Config().hideTaskbar) << "the toggle asked for the waiting hide once more";
+    EXPECT_TRUE(taskbar.BothShown());
     dock.Shutdown();
     if (oleReady) OleUninitialize();
 }

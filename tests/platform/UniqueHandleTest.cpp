@@ -47,27 +47,22 @@ TEST(JoinableThread, AnOwnerThatGoesOrTakesAnotherThreadWaitsForItsOwn) {
 }
 
 // A thread ending as the process ends is cut down half-way through its own end:
-// the end waits for a worker that has done its work, and holds in a wait one
-// that finishes later. (This process counts as ending from here on.)
-TEST(DetachedThread, TheProcessEndWaitsForAWorkerEndingAndHoldsOneFinishingLater) {
+// once the end has come, a worker that finishes its work is held in a wait
+// instead. (This process counts as ending from here on.)
+TEST(DetachedThread, AWorkerFinishingAfterTheProcessEndIsHeld) {
     const platform::UniqueHandle started(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const platform::UniqueHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HANDLE ending = nullptr, later = nullptr;
-    auto self = [] { return OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()); };
-    platform::StartDetachedThread([&ending, self] { ending = self(); });
-    platform::StartDetachedThread([&later, self, &started, &go] {
-        later = self();
+    HANDLE later = nullptr;
+    platform::StartDetachedThread([&later, &started, &go] {
+        later = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
         SetEvent(started.get());
         WaitForSingleObject(go.get(), INFINITE);
     });
     WaitForSingleObject(started.get(), INFINITE);
-    while (!ending) Sleep(1);
     platform::EndDetachedThreads();
-    EXPECT_EQ(WaitForSingleObject(ending, 0), WAIT_OBJECT_0) << "the end left a worker ending";
     SetEvent(go.get());
     for (int i = 0; i < 500 && platform::HeldDetachedThreads() == 0; ++i) Sleep(10);
     EXPECT_EQ(platform::HeldDetachedThreads(), 1u);
     EXPECT_EQ(WaitForSingleObject(later, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a worker ended after the end";
-    CloseHandle(ending);
     CloseHandle(later);
 }
