@@ -264,9 +264,14 @@ TEST(RunningNotificationCenter, NewToastsShowAsBannersThatNeverTakeTheFocus) {
     EXPECT_EQ(GetForegroundWindow(), program.Window());
     // How long they stayed, by the clock the program keeps them with.
     ASSERT_TRUE(WaitUntil([&] { return !LoggedTicks(run.dock, "Banners hidden").empty(); }, 30000));
-    const uint64_t lasted = LoggedTicks(run.dock, "Banners hidden")[0] - LoggedTicks(run.dock, "Banners shown")[0];
+    // Five rows written one by one may reach two polls, and each banner keeps
+    // its own time: the panel goes with the last shown before it went.
+    const uint64_t hidden = LoggedTicks(run.dock, "Banners hidden")[0];
+    uint64_t shown = 0;
+    for (uint64_t tick : LoggedTicks(run.dock, "Banners shown")) shown = tick <= hidden ? tick : shown;
+    const uint64_t lasted = hidden - shown;
     EXPECT_GE(lasted, 5500u);
-    EXPECT_LE(lasted, 9000u);
+    EXPECT_LE(lasted, 9000u) << run.dock.DebugLog();
     EXPECT_TRUE(WaitUntil([&] { return !Shown(banners); }, 10000));
     EXPECT_EQ(GetForegroundWindow(), program.Window()) << "the banners never took the foreground";
 
