@@ -155,7 +155,7 @@ TEST_F(TrayDiscovery, LateToolbarAnswersAlwaysFindTheirPage) {
 TEST_F(TrayDiscovery, AToolbarMadeAnewAfterLateAnswersLeavesNoPageInItsHost) {
     HWND w = Owner(L"Rebuilt.exe").Window(L'm');
     HWND toolbar = StartTray({FakeTrayButton(w, 1, kCallback, false, L"One"), FakeTrayButton(w, 2, kCallback, true, L"Two")},
-                             L"--late-answers 300 --rebuild 4");
+                             L"--late-answers 300 --rebuild 4 --class RebuiltTrayStandIn");
     const HWND tray = GetParent(toolbar);
     // Each read runs out of time, then the shell makes its toolbar anew in the same process.
     for (int rebuild = 0; rebuild < 4; ++rebuild) {

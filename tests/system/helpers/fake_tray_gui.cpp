@@ -3,7 +3,7 @@
 // callback message} records and tooltips in this process's memory, as the
 // shell's own toolbars do.
 //
-//   fake_tray_gui.exe [--out FILE] [--stop-pumping] [--late-answers MS] [--rebuild N] BUTTON...
+//   fake_tray_gui.exe [--out FILE] [--stop-pumping] [--late-answers MS] [--rebuild N] [--class NAME] BUTTON...
 //   BUTTON = <owner hwnd hex>,<uID>,<callback>,<v|h>,<tooltip | ~ for none>
 // A tooltip's "\n" stands for a line feed. --out receives the toolbar's handle;
 // --stop-pumping stops serving messages right after that; --late-answers answers
@@ -11,7 +11,9 @@
 // the asker's page in this process released (0 when each one could be written).
 // --rebuild makes the toolbar anew (the old one destroyed) after a late batch,
 // N times, then answers in time; the exit code's second byte counts the
-// asker's pages still in this process at the end.
+// asker's pages still in this process at the end. --class names the tray's
+// window otherwise, so that no tray reader of the process (a monitor thread an
+// earlier test started) takes its toolbar for the shell's and asks it too.
 // Gives up after a minute.
 
 #include <windows.h>
@@ -107,6 +109,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::wstring outFile;
     bool stopPumping = false;
+    std::wstring className = L"NotifyIconOverflowWindow";
     static IconRecord records[64];
     static std::wstring tips[64];
     std::vector<TBBUTTON>& buttons = g_buttons;
@@ -120,6 +123,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             g_lateMs = wcstoul(argv[++i], nullptr, 10);
         } else if (arg == L"--rebuild" && i + 1 < argc) {
             g_rebuildsLeft = _wtoi(argv[++i]);
+        } else if (arg == L"--class" && i + 1 < argc) {
+            className = argv[++i];
         } else if (buttons.size() < 64) {
             std::vector<std::wstring> f = Split(arg, L',', 5);
             if (f.size() != 5) return 3;
@@ -145,7 +150,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = TrayProc;
     wc.hInstance = instance;
-    wc.lpszClassName = L"NotifyIconOverflowWindow";
+    wc.lpszClassName = className.c_str();
     if (!RegisterClassW(&wc)) return 1;
     HWND tray = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr,
                                 instance, nullptr);
