@@ -122,8 +122,6 @@ public:
     const std::vector<DockItemVisual>& ItemVisuals() const { return itemVisuals; }
     const RECT& InputRect() const { return inputRect; }
     CompositionHost& Composition() { return composition; }
-    // Null before the start has made it.
-    ID3D11Device* Direct3DDevice() const { return graphics.device.Get(); }
     const TopBarWindow& TopBar() const { return topBar; }
     const AllAppsWindow& AllApps() const { return allApps; }
     SettingsWindow& Settings() { return settings; }

@@ -16,7 +16,7 @@
 #include "app/MainLoop.h"
 #include "dock/DockWindow.h"
 #include "platform/DetachedThread.h"
-#include "render/DeviceAtProcessEnd.h"
+#include "render/DeviceThreads.h"
 
 namespace {
 
@@ -38,19 +38,23 @@ void LogUnknownOptions(const CommandLineOptions& options) {
         LogMessage(L"Command line: %s is no option; skipped", option.c_str());
 }
 
-constexpr DWORD kDeviceIdleWaitMs = 2000;
+constexpr DWORD kDeviceThreadsWaitMs = 2000;
+constexpr DWORD kDeviceThreadsQuietMs = 100;
 
 // The dock's end, its own or that of a start a close cut short. Threads that
-// end while the process ends are cut down half-way through their own end: the
-// device outlives the dock, idle, and every worker still ending is waited for.
+// end while the process ends are cut down half-way through their own end: every
+// worker still ending, and every thread the graphics device brought, is gone
+// before the process ends.
 void EndDock(std::unique_ptr<DockWindow> dock) {
-    DeviceAtProcessEnd device;
-    device.Keep(dock->Direct3DDevice());
     dock.reset();
-    if (!device.WaitUntilIdle(kDeviceIdleWaitMs)) LogMessage(L"exit: the graphics device was not idle in time");
     OleUninitialize();
     if (const size_t waited = platform::EndDetachedThreads())
         LogMessage(L"exit: waited for %llu workers to end", static_cast<unsigned long long>(waited));
+    const render::DeviceThreadsEnd threads =
+        render::WaitForDeviceThreadsToEnd(kDeviceThreadsWaitMs, kDeviceThreadsQuietMs);
+    if (threads.running > 0 && threads.ended == 0)
+        LogMessage(L"exit: none of the %llu threads that came with the graphics device ended",
+                   static_cast<unsigned long long>(threads.running));
 }
 
 }  // namespace

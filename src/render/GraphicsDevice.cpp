@@ -4,14 +4,19 @@
 #include <objbase.h>
 
 #include "platform/Log.h"
+#include "render/DeviceThreads.h"
 
 namespace {
 
 HRESULT CreateD3DDevice(D3D_DRIVER_TYPE type, ID3D11Device** device, ID3D11DeviceContext** context) {
     const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
                                         D3D_FEATURE_LEVEL_10_0};
-    return D3D11CreateDevice(nullptr, type, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
-                             static_cast<UINT>(std::size(levels)), D3D11_SDK_VERSION, device, nullptr, context);
+    HRESULT result = E_FAIL;
+    render::NoteThreadsStartedDuring([&] {
+        result = D3D11CreateDevice(nullptr, type, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
+                                   static_cast<UINT>(std::size(levels)), D3D11_SDK_VERSION, device, nullptr, context);
+    });
+    return result;
 }
 
 }  // namespace

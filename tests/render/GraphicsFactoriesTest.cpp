@@ -5,9 +5,11 @@
 #include <objbase.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Log.h"
+#include "render/DeviceThreads.h"
 #include "render/GraphicsDevice.h"
 #include "support/TestSupport.h"
 
@@ -79,4 +81,47 @@ TEST_F(GraphicsFactories, ASystemWithoutTheNewerImagingClassGetsTheOlderOne) {
     EXPECT_TRUE(graphics.wicFactory);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(Log().find("WIC factory failed"), std::string::npos);
+}
+
+// The process's end waits for the threads that came with a device: for those
+// that end, and, once one has ended, not long for one that does not.
+TEST_F(GraphicsFactories, TheEndWaitsForTheThreadsADeviceBroughtAndNoLonger) {
+    {
+        GraphicsDevice graphics;
+        ASSERT_TRUE(CreateGraphicsFactories(graphics));
+        ASSERT_TRUE(graphics.Create());
+    }
+    EXPECT_EQ(render::WaitForDeviceThreadsToEnd(10000, 100).running, 0u) << "a released device's threads ended";
+
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<std::thread> threads;
+    const auto startWaiting = [&](HANDLE until) {
+        HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        render::NoteThreadsStartedDuring([&] {
+            threads.emplace_back([started, until] {
+                SetEvent(started);
+                WaitForSingleObject(until, INFINITE);
+            });
+            WaitForSingleObject(started, INFINITE);
+        });
+        CloseHandle(started);
+    };
+    startWaiting(release);
+    const render::DeviceThreadsEnd none = render::WaitForDeviceThreadsToEnd(50, 10);
+    EXPECT_EQ(none.ended, 0u);
+    EXPECT_EQ(none.running, 1u);
+
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    startWaiting(never);
+    startWaiting(release);
+    SetEvent(release);
+    const ULONGLONG begun = GetTickCount64();
+    const render::DeviceThreadsEnd one = render::WaitForDeviceThreadsToEnd(60000, 10);
+    EXPECT_EQ(one.ended, 1u);
+    EXPECT_EQ(one.running, 1u);
+    EXPECT_LT(GetTickCount64() - begun, 30000u) << "the thread that does not end was given the quiet time only";
+    SetEvent(never);
+    for (std::thread& thread : threads) thread.join();
+    CloseHandle(never);
+    CloseHandle(release);
 }

@@ -1,0 +1,94 @@
+#include "render/DeviceThreads.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "platform/UniqueHandle.h"
+
+namespace render {
+namespace {
+
+// Never destroyed: a device may be made again on any thread until the end.
+struct NotedThreads {
+    SRWLOCK lock = SRWLOCK_INIT;
+    std::vector<HANDLE> threads;  // open, so an id cannot be taken by a later thread
+};
+
+NotedThreads& TheNotedThreads() {
+    static NotedThreads* const noted = new NotedThreads();
+    return *noted;
+}
+
+std::vector<DWORD> ThreadsOfThisProcess() {
+    std::vector<DWORD> ids;
+    const platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return ids;
+    const DWORD process = GetCurrentProcessId();
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == process) ids.push_back(entry.th32ThreadID);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+void NoteThreadsStartedDuring(const std::function<void()>& make) {
+    const std::vector<DWORD> before = ThreadsOfThisProcess();
+    make();
+    const std::vector<DWORD> after = ThreadsOfThisProcess();
+    std::vector<DWORD> started;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
+    NotedThreads& noted = TheNotedThreads();
+    AcquireSRWLockExclusive(&noted.lock);
+    std::erase_if(noted.threads, [](HANDLE thread) {
+        if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
+        CloseHandle(thread);
+        return true;
+    });
+    ReleaseSRWLockExclusive(&noted.lock);
+    for (const DWORD id : started) {
+        if (id == GetCurrentThreadId()) continue;
+        const HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id);
+        if (!thread) continue;  // already gone
+        AcquireSRWLockExclusive(&noted.lock);
+        try {
+            noted.threads.push_back(thread);
+        } catch (const std::bad_alloc&) {
+            CloseHandle(thread);  // not waited for: it only risks what every thread did before
+        }
+        ReleaseSRWLockExclusive(&noted.lock);
+    }
+}
+
+DeviceThreadsEnd WaitForDeviceThreadsToEnd(DWORD timeoutMs, DWORD quietMs) {
+    NotedThreads& noted = TheNotedThreads();
+    std::vector<HANDLE> threads;
+    AcquireSRWLockExclusive(&noted.lock);
+    threads.swap(noted.threads);
+    ReleaseSRWLockExclusive(&noted.lock);
+    DeviceThreadsEnd end;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!threads.empty()) {
+        const ULONGLONG now = GetTickCount64();
+        DWORD wait = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        if (end.ended > 0) wait = std::min(wait, quietMs);
+        const DWORD count = static_cast<DWORD>(std::min<size_t>(threads.size(), MAXIMUM_WAIT_OBJECTS));
+        const DWORD woke = WaitForMultipleObjects(count, threads.data(), FALSE, wait);
+        if (woke >= WAIT_OBJECT_0 + count) break;  // timed out (or cannot wait)
+        CloseHandle(threads[woke - WAIT_OBJECT_0]);
+        threads.erase(threads.begin() + (woke - WAIT_OBJECT_0));
+        ++end.ended;
+    }
+    end.running = threads.size();
+    for (const HANDLE thread : threads) CloseHandle(thread);
+    return end;
+}
+
+}  // namespace render
