@@ -1,11 +1,11 @@
-#include "dock/SettingsControls.h"
+#include "settings/SettingsControls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 
 #include "config/DockConfigFields.h"
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // What the settings window's controls ask of the owner, which applies each
 // change to its live configuration and saves the file; the auto-start row,
 // which shows what the system does rather than the stored flag.
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 #include <atomic>
 
 #include "app/StartupTask.h"
 #include "config/DockConfigFields.h"
-#include "dock/SettingsControls.h"
+#include "settings/SettingsControls.h"
 #include "render/GlassTheme.h"
 
 void SettingsWindow::AskAutoStart() {

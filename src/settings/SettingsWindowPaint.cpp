@@ -1,15 +1,15 @@
 // The settings window's pages on screen: the page kept for the current state
 // shown again, or drawn (by SettingsPages.cpp) into the canvas and kept; the
 // pages painted ahead while no window is open; the logos they show.
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
-#include "dock/SettingsPaintKit.h"
-#include "dock/SettingsWindowMetrics.h"
+#include "settings/SettingsPaintKit.h"
+#include "settings/SettingsWindowMetrics.h"
 #include "render/GlassTheme.h"
 #include "render/GraphicsDevice.h"
 

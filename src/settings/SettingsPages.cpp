@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "dock/FooterNotice.h"
-#include "dock/SettingsControls.h"
-#include "dock/SettingsPaintKit.h"
-#include "dock/SettingsWindow.h"
+#include "settings/FooterNotice.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsPaintKit.h"
+#include "settings/SettingsWindow.h"
 
 using Microsoft::WRL::ComPtr;
 

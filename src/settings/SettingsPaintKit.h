@@ -6,7 +6,7 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 struct SettingsWindow::PaintKit {
     using Brush = Microsoft::WRL::ComPtr<ID2D1SolidColorBrush>;
