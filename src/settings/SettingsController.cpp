@@ -62,7 +62,7 @@ void SettingsWindow::ShowSaveResult(bool saved, const std::wstring& refusal) {
 }
 
 void SettingsWindow::SetSliderAt(int slider, float x) {
-    const D2D1_RECT_F& track = sliderTracks[static_cast<size_t>(slider)];
+    const D2D1_RECT_F& track = shownRecord.sliderTracks[static_cast<size_t>(slider)];
     const float t = SliderFraction(x, track.left, track.right);
     auto step = [slider, t](DockConfig& c) { SetSliderValue(slider, t, c); };
     // A step that lands on the same value changes nothing to show or to save.
@@ -70,7 +70,7 @@ void SettingsWindow::SetSliderAt(int slider, float x) {
     DockConfig after = before;
     step(after);
     if (after == before) return;
-    InvalidateArea(sliderRows[static_cast<size_t>(slider)]);
+    InvalidateArea(shownRecord.sliderRows[static_cast<size_t>(slider)]);
     Commit(step);
 }
 

@@ -462,7 +462,7 @@ TEST_F(SettingsWindowTest, TheFooterNoticeShowsWhollyLeftOfItsButtons) {
         UpdateWindow(window_.Window());
         const std::vector<uint32_t> shown = ClientPixels(window_.Window());
         PictureCanvas canvas;
-        SettingsWindow::PaintKit kit;
+        SettingsPaintKit kit;
         const std::vector<uint32_t> big = painted_pictures::PaintPixels(canvas, graphics_, 1020, 84, 144, [&](auto* target) {
             BuildPaintKit(kit, target, graphics_.dwriteFactory.Get(), true, false);
             DrawFooterNotice(target, kit.dwrite, kit.caption.Get(), notice, {200, 0, 452, 56}, kit.primary.Get());
