@@ -75,7 +75,7 @@ void SettingsWindow::SetSliderAt(int slider, float x) {
 }
 
 void SettingsWindow::DragSlider(float x) {
-    if (dragSlider < 1 || dragSlider > 4) return;
+    if (!IsSlider(dragSlider)) return;
     SetSliderAt(dragSlider, x);
 }
 
@@ -126,15 +126,11 @@ void SettingsWindow::OnItemClicked(HitItem item, float x) {
         if (FlipSetting(*toggle, flipped)) CommitChange([toggle](DockConfig& c) { FlipSetting(*toggle, c); });
         return;
     }
+    if (IsSlider(item.id)) {
+        if (SliderTakesInput(item.id, *config)) SetSliderAt(item.id, x);
+        return;
+    }
     switch (item.id) {
-        case kSliderIconSize:
-        case kSliderGlass:
-        case kSliderAllApps:
-            SetSliderAt(item.id, x);
-            break;
-        case kSliderMagnify:
-            if (config->magnifyEnabled) SetSliderAt(item.id, x);
-            break;
         case kHitSection:
             if (item.index >= 0 && item.index <= 4 && item.index != section) {
                 section = item.index;

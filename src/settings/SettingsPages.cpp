@@ -92,9 +92,9 @@ SettingsPages::Row SettingsPages::ToggleRow(int32_t id, const wchar_t* label, bo
             [=, this](float top, bool divider) { DrawToggleRow(top, label, on, inert, id, divider); }};
 }
 
-SettingsPages::Row SettingsPages::SliderRow(int32_t slider, const wchar_t* label, const wchar_t* description,
-                                            bool inert) {
+SettingsPages::Row SettingsPages::SliderRow(int32_t slider, const wchar_t* label, const wchar_t* description) {
     const bool described = description && *description;
+    const bool inert = !SliderTakesInput(slider, state.shown);
     return {described ? kDescribedSliderRowHeight : kSliderRowHeight, [=, this](float top, bool divider) {
                 DrawSliderRow(top, label, SliderValueText(slider, state.shown), description,
                               SliderPosition(slider, state.shown), inert, slider, divider);
@@ -387,7 +387,7 @@ void SettingsPages::DrawDockPage() {
               {
                   SliderRow(kSliderIconSize, L"图标大小", L""),
                   ToggleRow(SettingsWindow::kHitMagnify, L"启用鼠标鱼眼放大", shown.magnifyEnabled),
-                  SliderRow(kSliderMagnify, L"放大倍率", L"", !shown.magnifyEnabled),
+                  SliderRow(kSliderMagnify, L"放大倍率", L""),
               });
     DrawGroup(cursor, L"图标风格与行为", {},
               {

@@ -15,6 +15,7 @@
 
 #include "config/DockConfig.h"
 #include "render/HitItem.h"
+#include "settings/SettingsControls.h"
 
 struct SettingsPaintKit;
 struct SettingsGroupPlace;
@@ -43,8 +44,8 @@ struct SettingsPageState {
 // is never written.
 struct SettingsPageRecord {
     std::vector<HitItem> hitItems;
-    std::array<D2D1_RECT_F, 5> sliderTracks = {};
-    std::array<D2D1_RECT_F, 5> sliderRows = {};  // what a slider step paints again
+    std::array<D2D1_RECT_F, kSliderCount + 1> sliderTracks = {};
+    std::array<D2D1_RECT_F, kSliderCount + 1> sliderRows = {};  // what a slider step paints again
 };
 
 class SettingsPages {
@@ -68,7 +69,7 @@ private:
         std::function<void(float top, bool divider)> draw;
     };
     Row ToggleRow(int32_t id, const wchar_t* label, bool on, bool inert = false);
-    Row SliderRow(int32_t slider, const wchar_t* label, const wchar_t* description, bool inert = false);
+    Row SliderRow(int32_t slider, const wchar_t* label, const wchar_t* description);
     void DrawGroup(SettingsRowCursor& cursor, const wchar_t* heading, SettingsCardInsets insets,
                    const std::vector<Row>& rows);
 

@@ -166,8 +166,7 @@ LRESULT SettingsWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         }
         case WM_LBUTTONDOWN: {
             const HitItem* item = HitTest(pointX(), pointY());
-            if (item && (item->id == kSliderIconSize || item->id == kSliderGlass || item->id == kSliderAllApps ||
-                         (item->id == kSliderMagnify && config->magnifyEnabled))) {
+            if (item && SliderTakesInput(item->id, *config)) {
                 dragSlider = item->id;
                 SetCapture(window);
                 DragSlider(pointX());
