@@ -30,7 +30,7 @@
 #include "dock/LabelSurfaceCache.h"
 #include "dock/LaunchBounce.h"
 #include "dock/RunOnlyTaskbarSetting.h"
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 #include "dock/TaskbarHider.h"
 #include "dock/WindowTracker.h"
 #include "platform/WindowBase.h"

@@ -17,6 +17,12 @@ inline constexpr int kSliderIconSize = 1;
 inline constexpr int kSliderMagnify = 2;
 inline constexpr int kSliderGlass = 3;
 inline constexpr int kSliderAllApps = 4;
+inline constexpr int kSliderCount = 4;  // ids run from 1 to this
+
+bool IsSlider(int32_t id);
+// A slider takes no input while the setting it depends on is off (the
+// magnification while magnifying is).
+bool SliderTakesInput(int32_t slider, const DockConfig& config);
 
 // Where on its track a point lies: 0 at left, 1 at right, clamped.
 float SliderFraction(float x, float left, float right);

@@ -1,16 +1,16 @@
 // The settings window as a window: its class and frame, the messages it takes
 // and where each goes (painting to SettingsWindowPaint.cpp, what a click or a
 // drag asks of the owner to SettingsController.cpp), and the frame's colours.
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 #include <dwmapi.h>
 
 #include <cmath>
 
 #include "platform/WindowBase.h"
-#include "dock/SettingsControls.h"
-#include "dock/SettingsPaintKit.h"
-#include "dock/SettingsWindowMetrics.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsPaintKit.h"
+#include "settings/SettingsWindowMetrics.h"
 #include "render/GlassTheme.h"
 
 using settings_metrics::RoundAway;
@@ -166,8 +166,7 @@ LRESULT SettingsWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         }
         case WM_LBUTTONDOWN: {
             const HitItem* item = HitTest(pointX(), pointY());
-            if (item && (item->id == kSliderIconSize || item->id == kSliderGlass || item->id == kSliderAllApps ||
-                         (item->id == kSliderMagnify && config->magnifyEnabled))) {
+            if (item && SliderTakesInput(item->id, *config)) {
                 dragSlider = item->id;
                 SetCapture(window);
                 DragSlider(pointX());

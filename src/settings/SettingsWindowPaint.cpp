@@ -1,72 +1,26 @@
 // The settings window's pages on screen: the page kept for the current state
-// shown again, or drawn (by SettingsPages.cpp) into the canvas and kept; the
-// pages painted ahead while no window is open; the logos they show.
-#include "dock/SettingsWindow.h"
+// shown again, or drawn (by SettingsPages) into the canvas and kept; the pages
+// painted ahead while no window is open.
+#include "settings/SettingsWindow.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
-#include "dock/SettingsPaintKit.h"
-#include "dock/SettingsWindowMetrics.h"
 #include "render/GlassTheme.h"
 #include "render/GraphicsDevice.h"
+#include "settings/SettingsPaintKit.h"
+#include "settings/SettingsWindowMetrics.h"
 
-using Microsoft::WRL::ComPtr;
 using settings_metrics::DipsOf;
 using settings_metrics::kMinHeight;
 using settings_metrics::kMinWidth;
 using settings_metrics::RoundAway;
 using settings_metrics::ScaleForDpi;
 
-namespace {
-
-constexpr int kLogoResource = 201;
-
-}  // namespace
-
-ComPtr<ID2D1Bitmap> LoadPngResourceBitmap(HMODULE module, int resourceId, IWICImagingFactory* imaging,
-                                          ID2D1RenderTarget* target, UINT edgePixels) {
-    if (!imaging || !target) return nullptr;
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!found) return nullptr;
-    DWORD size = SizeofResource(module, found);
-    HGLOBAL loaded = LoadResource(module, found);
-    void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes || size == 0) return nullptr;
-
-    ComPtr<IWICStream> stream;
-    if (FAILED(imaging->CreateStream(&stream))) return nullptr;
-    if (FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(bytes), size))) return nullptr;
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(imaging->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder))) {
-        return nullptr;
-    }
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, &frame))) return nullptr;
-
-    ComPtr<IWICBitmapSource> source = frame;
-    if (edgePixels != 0) {
-        ComPtr<IWICBitmapScaler> scaler;
-        if (SUCCEEDED(imaging->CreateBitmapScaler(&scaler)) &&
-            SUCCEEDED(scaler->Initialize(frame.Get(), edgePixels, edgePixels, WICBitmapInterpolationModeFant))) {
-            source = scaler;
-        }
-    }
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(imaging->CreateFormatConverter(&converter))) return nullptr;
-    if (FAILED(converter->Initialize(source.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom))) {
-        return nullptr;
-    }
-    ComPtr<ID2D1Bitmap> bitmap;
-    if (FAILED(target->CreateBitmapFromWicBitmap(converter.Get(), nullptr, &bitmap))) return nullptr;
-    return bitmap;
-}
-
 void SettingsWindow::ReleaseTarget() {
-    ReleaseBitmaps();
+    logos.Release();
     keptKit.reset();
     canvas.Reset();
 }
@@ -81,33 +35,8 @@ bool SettingsWindow::EnsureTarget(UINT dpi, UINT width, UINT height) {
     return canvas.Ensure(*graphics, width, height, static_cast<float>(dpi));
 }
 
-void SettingsWindow::ReleaseBitmaps() {
-    logoSmall.Reset();
-    logoLarge.Reset();
-    bitmapScale = 0.0f;
-}
-
-void SettingsWindow::EnsureBitmaps() {
-    if (!canvas.Target() || !graphics || !graphics->wicFactory) return;
-    if (std::fabs(bitmapScale - scale) > 0.01f) ReleaseBitmaps();
-    LoadLogos(canvas.Target(), graphics->wicFactory.Get(), scale);
-}
-
-void SettingsWindow::LoadLogos(ID2D1RenderTarget* target, IWICImagingFactory* imaging, float logoScale) {
-    HMODULE module = hInstance ? hInstance : GetModuleHandleW(nullptr);
-    if (!logoSmall) {
-        UINT edge = static_cast<UINT>(std::max(RoundAway(38.0f * logoScale), 32));
-        logoSmall = LoadPngResourceBitmap(module, kLogoResource, imaging, target, edge);
-    }
-    if (!logoLarge) {
-        UINT edge = static_cast<UINT>(std::max(RoundAway(60.0f * logoScale), 48));
-        logoLarge = LoadPngResourceBitmap(module, kLogoResource, imaging, target, edge);
-    }
-    bitmapScale = logoScale;
-}
-
-SettingsWindow::PageState SettingsWindow::CurrentPageState(UINT width, UINT height, UINT dpi) const {
-    PageState state;
+SettingsPageState SettingsWindow::CurrentPageState(UINT width, UINT height, UINT dpi) const {
+    SettingsPageState state;
     state.shown = Config();
     state.trayAppsHidden = TrayAppsHidden();
     state.section = section;
@@ -141,11 +70,9 @@ void SettingsWindow::Paint(HDC dc) {
     logicalWidth = std::max(DipsOf(width, dpi), kMinWidth);
     logicalHeight = std::max(DipsOf(height, dpi), kMinHeight);
 
-    const PageState state = CurrentPageState(width, height, dpi);
+    const SettingsPageState state = CurrentPageState(width, height, dpi);
     if (const auto* page = pages.Find(state)) {
-        hitItems = page->extra.hitItems;
-        sliderTracks = page->extra.sliderTracks;
-        sliderRows = page->extra.sliderRows;
+        shownRecord = page->extra;
         painted_pictures::Show(dc, page->pixels, width, height);
         failedPaints = 0;
         LogPaintedSection();
@@ -156,29 +83,27 @@ void SettingsWindow::Paint(HDC dc) {
         PaintFailed(L"no render target", E_FAIL);
         return;
     }
-    EnsureBitmaps();
-    hitItems.clear();
+    if (graphics->wicFactory) logos.Ensure(Module(), canvas.Target(), graphics->wicFactory.Get(), scale);
+    shownRecord = {};
     const bool dark = IsDarkGlass(config->theme);
     if (!keptKit || keptKit->dark != dark) {
-        keptKit = std::make_unique<PaintKit>();
+        keptKit = std::make_unique<SettingsPaintKit>();
         BuildPaintKit(*keptKit, canvas.Target(), dwrite, dark, true);
     }
-    keptKit->W = logicalWidth;
-    keptKit->H = logicalHeight;
-    keptKit->R = logicalWidth - 24.0f;
-    kit = keptKit.get();
+    keptKit->FitPage(logicalWidth, logicalHeight);
+    drawing = true;
     canvas.Begin();
     canvas.Target()->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     std::vector<uint32_t> pixels;
     try {
-        DrawAll();
+        SettingsPages(*keptKit, state, logos, shownRecord).DrawAll();
     } catch (...) {
-        kit = nullptr;
+        drawing = false;
         canvas.End(pixels);
         PaintFailed(L"drawing threw", E_UNEXPECTED);
         throw;
     }
-    kit = nullptr;
+    drawing = false;
     const HRESULT hr = canvas.End(pixels);
     if (FAILED(hr)) {
         ReleaseTarget();
@@ -190,7 +115,7 @@ void SettingsWindow::Paint(HDC dc) {
     LogPaintedSection();
     // A step of a drag or a hover is seldom seen again: kept, it would only
     // push out the pages that are.
-    if (dragSlider == 0 && state.hoverId == 0) pages.Keep(state, Recorded(), std::move(pixels), width, height);
+    if (dragSlider == 0 && state.hoverId == 0) pages.Keep(state, shownRecord, std::move(pixels), width, height);
 }
 
 // Clicks hit what the last paint recorded: the log says when a page shown
@@ -210,7 +135,7 @@ void SettingsWindow::PaintFailed(const wchar_t* what, HRESULT hr) {
 }
 
 bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live) {
-    if (hwnd || kit) {
+    if (hwnd || drawing) {
         // The window paints on the canvas: a page begun ahead begins again.
         warmPart = 0;
         return false;
@@ -243,7 +168,7 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     // on a device made anew, where the logos of the old one cannot be drawn.
     if (!canvas.Fits(*device, width, height, static_cast<float>(dpi))) {
         warmPart = 0;
-        ReleaseBitmaps();
+        logos.Release();
     }
     if (!canvas.Ensure(*device, width, height, static_cast<float>(dpi))) {
         warmPart = 0;
@@ -251,61 +176,49 @@ bool SettingsWindow::WarmNextPage(GraphicsDevice* device, const DockConfig* live
     }
     // The logos (a decode each) are made once for all the pages, in a call of
     // their own; a logo that cannot be made is not tried again for them.
-    if (std::fabs(bitmapScale - pageScale) > 0.01f) {
-        ReleaseBitmaps();
-        LoadLogos(canvas.Target(), imaging, pageScale);
+    if (!logos.MadeFor(pageScale)) {
+        logos.Ensure(Module(), canvas.Target(), imaging, pageScale);
         return true;
     }
-    // The page's painters record hit items and tracks: what a window shows keeps its own.
-    const int32_t shown = section;
-    const PageRecord record = Recorded();
-    section = warmedPages;
-    hoverId = 0;
-    hoverIndex = 0;
+    // The page as a window opened on it would show it, unhovered.
+    SettingsPageState state = CurrentPageState(width, height, dpi);
+    state.section = warmedPages;
+    state.hoverId = 0;
+    state.hoverIndex = 0;
     if (warmPart == 0) {
         canvas.Begin();
-        warmKit = std::make_unique<PaintKit>();
+        warmKit = std::make_unique<SettingsPaintKit>();
         BuildPaintKit(*warmKit, canvas.Target(), dwrite, IsDarkGlass(config->theme), true);
-        warmKit->W = std::max(DipsOf(width, dpi), kMinWidth);
-        warmKit->H = std::max(DipsOf(height, dpi), kMinHeight);
-        warmKit->R = warmKit->W - 24.0f;
+        warmKit->FitPage(std::max(DipsOf(width, dpi), kMinWidth), std::max(DipsOf(height, dpi), kMinHeight));
         warmRecord = {};
     } else {
         canvas.Resume();
     }
-    hitItems = warmRecord.hitItems;
-    sliderTracks = warmRecord.sliderTracks;
-    sliderRows = warmRecord.sliderRows;
-    kit = warmKit.get();
+    drawing = true;
     canvas.Target()->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     bool failed = false;
     try {
-        DrawPart(warmPart);
+        SettingsPages(*warmKit, state, logos, warmRecord).DrawPart(warmPart);
     } catch (...) {
         platform::LogCaughtException(L"SettingsWindow::WarmNextPage");
         failed = true;
     }
-    kit = nullptr;
-    warmRecord = Recorded();
+    drawing = false;
     std::vector<uint32_t> pixels;
-    const bool last = ++warmPart == kPageParts;
+    const bool last = ++warmPart == SettingsPages::kParts;
     const HRESULT ended = last ? canvas.End(pixels) : canvas.Pause();
     // A page that failed is left to the window.
     if (last || failed || FAILED(ended)) {
         if (last && !failed && !pixels.empty()) {
-            pages.Keep(CurrentPageState(width, height, dpi), warmRecord, std::move(pixels), width, height);
+            pages.Keep(state, warmRecord, std::move(pixels), width, height);
         }
         warmPart = 0;
         warmKit.reset();
         ++warmedPages;
     }
-    section = shown;
-    hitItems = record.hitItems;
-    sliderTracks = record.sliderTracks;
-    sliderRows = record.sliderRows;
     // The pages are kept as pixels; the canvas would only hold its device.
     if (warmedPages >= 5) {
-        ReleaseBitmaps();
+        logos.Release();
         canvas.Reset();
     }
     return warmedPages < 5;

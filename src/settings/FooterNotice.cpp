@@ -1,4 +1,4 @@
-#include "dock/FooterNotice.h"
+#include "settings/FooterNotice.h"
 
 #include <wrl/client.h>
 

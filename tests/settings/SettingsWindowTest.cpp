@@ -18,9 +18,10 @@
 #include "config/ConfigFile.h"
 #include "config/PathText.h"
 #include "dock/DockWindow.h"
-#include "dock/FooterNotice.h"
-#include "dock/SettingsPaintKit.h"
-#include "dock/SettingsWindow.h"
+#include "settings/FooterNotice.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsPaintKit.h"
+#include "settings/SettingsWindow.h"
 #include "render/PaintedPictures.h"
 #include "render/GraphicsDevice.h"
 #include "render/WallpaperLuminance.h"
@@ -54,7 +55,30 @@ void Click(SettingsWindow& window, float x, float y) {
     if (window.Window()) UpdateWindow(window.Window());
 }
 
-void ShowSection(SettingsWindow& window, int section) { Click(window, 88, 96 + 42.0f * section); }
+// The element of hit id `id` (and `index`) as the last paint recorded it;
+// id 0 when the page shows none. Tests find controls by it, so a row added
+// to a page moves nothing they click.
+HitItem ItemOf(const SettingsWindow& window, int32_t id, int32_t index = 0) {
+    for (const HitItem& item : window.HitItems()) {
+        if (item.id == id && item.index == index) return item;
+    }
+    return HitItem{};
+}
+
+float MiddleY(const HitItem& item) { return (item.top + item.bottom) / 2; }
+
+void ClickItem(SettingsWindow& window, int32_t id, int32_t index = 0) {
+    const HitItem item = ItemOf(window, id, index);
+    EXPECT_NE(item.id, 0) << "no element " << id << "/" << index << " on the page";
+    Click(window, (item.left + item.right) / 2, MiddleY(item));
+}
+
+// A slider's row, at `x` along it.
+void SendToSlider(SettingsWindow& window, UINT message, int32_t slider, float x) {
+    Send(window, message, x, MiddleY(ItemOf(window, slider)));
+}
+
+void ShowSection(SettingsWindow& window, int section) { ClickItem(window, SettingsWindow::kHitSection, section); }
 
 // The screen's pixel at a client point in DIP, as the display shows it.
 COLORREF ScreenPixel(const SettingsWindow& window, float x, float y) {
@@ -218,63 +242,60 @@ TEST_F(SettingsWindowTest, EscCloseAndDoneCallNothingWhileTheButtonsCallTheirOwn
     SendMessageW(window_.Window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(window_.Window(), nullptr);
     Open();
-    Click(window_, 610, 512);  // 完成
+    ClickItem(window_, SettingsWindow::kHitDone);
     EXPECT_EQ(window_.Window(), nullptr);
     EXPECT_TRUE(calls_.empty());
 
     config_.hiddenTrayApps = {L"c:\\tray.exe"};
     Open();
     ShowSection(window_, 3);
-    Click(window_, 300, 423);  // 切换显示 Windows 任务栏, the wide one beside the tray button
+    ClickItem(window_, SettingsWindow::kHitToggleTaskbar);  // beside the tray button
     EXPECT_EQ(calls_, (std::vector<std::string>{"taskbar"}));
-    Click(window_, 507, 512);  // 恢复默认
+    ClickItem(window_, SettingsWindow::kHitRestoreDefaults);
     EXPECT_EQ(calls_, (std::vector<std::string>{"taskbar", "defaults"})) << "and never a configuration change";
 }
 
 TEST_F(SettingsWindowTest, SwitchesSegmentsTilesAndTheTrayButtonCommitAtOnce) {
     config_.hiddenTrayApps = {L"c:\\tray.exe"};
     Open();
-    Click(window_, 500, 188);  // 启用鼠标鱼眼放大
+    ClickItem(window_, SettingsWindow::kHitMagnify);
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_FALSE(committed_.magnifyEnabled);
     float scaleBefore = window_.Config().magnifyScale;
-    Send(window_, WM_LBUTTONDOWN, 428, 254);  // 放大倍率 while inert
+    SendToSlider(window_, WM_LBUTTONDOWN, kSliderMagnify, 428);  // while inert
     EXPECT_EQ(window_.DraggedSlider(), 0) << "an inert slider takes no press";
-    Send(window_, WM_LBUTTONUP, 428, 254);
+    SendToSlider(window_, WM_LBUTTONUP, kSliderMagnify, 428);
     EXPECT_EQ(calls_.size(), 1u);
     EXPECT_EQ(window_.Config().magnifyScale, scaleBefore);
 
     ShowSection(window_, 1);
     for (int theme : {1, 2, 0, 0}) {
-        Click(window_, 437 + 80.0f * theme, 129);
+        ClickItem(window_, SettingsWindow::kHitTheme, theme);
         EXPECT_EQ(committed_.theme, theme);
     }
     EXPECT_EQ(calls_.size(), 5u) << "the selected segment commits again";
 
     ShowSection(window_, 2);
-    Click(window_, 200 + 228 * (9 % 2) + 114, 117 + 38 * (9 / 2));  // 深浅模式
-    Click(window_, 200 + 228 * (4 % 2) + 114, 117 + 38 * (4 / 2));  // 保持亮屏
+    ClickItem(window_, SettingsWindow::kHitTile, 9);  // 深浅模式
+    ClickItem(window_, SettingsWindow::kHitTile, 4);  // 保持亮屏
     EXPECT_EQ(committed_.controlCenterTiles,
               (std::vector<std::wstring>{L"wifi", L"bluetooth", L"snip", L"lock", L"keep_awake", L"screen_off",
                                          L"theme_mode", L"desktop_icons"}));
 
     ShowSection(window_, 3);
-    Click(window_, 500, 122);  // the top bar off
+    ClickItem(window_, SettingsWindow::kHitTopBar);  // the top bar off
     EXPECT_FALSE(committed_.showTopBar);
     size_t before = calls_.size();
-    for (float y : {166.0f, 210.0f, 254.0f}) Click(window_, 500, y);
+    for (int32_t id : {SettingsWindow::kHitReserveSpace, SettingsWindow::kHitOriginalTrayIcons, SettingsWindow::kHitLunar}) {
+        ClickItem(window_, id);
+    }
     EXPECT_EQ(calls_.size(), before) << "the rows below an absent top bar take no clicks";
     EXPECT_TRUE(window_.Config().topBarReserveSpace);
     EXPECT_TRUE(window_.Config().showLunarCalendar);
 
-    auto button = [&](int id) {
-        for (const auto& item : window_.HitItems()) {
-            if (item.id == id) return item;
-        }
-        return HitItem{};
-    };
+    auto button = [&](int32_t id) { return ItemOf(window_, id); };
     EXPECT_FLOAT_EQ(button(30).right - button(30).left, 206.0f);
-    Click(window_, (button(31).left + button(31).right) / 2, 423);
+    ClickItem(window_, SettingsWindow::kHitRestoreTray);
     EXPECT_TRUE(committed_.hiddenTrayApps.empty());
     EXPECT_EQ(button(31).id, 0) << "the tray button is gone";
     EXPECT_FLOAT_EQ(button(30).right - button(30).left, 184.0f);
@@ -316,7 +337,7 @@ TEST_F(SettingsWindowTest, EverySwitchRowFlipsItsOwnSettingAndNoOther) {
 TEST_F(SettingsWindowTest, AFailedAutoStartShowsOff) {
     Open();
     ShowSection(window_, 3);
-    Click(window_, 500, 376);
+    ClickItem(window_, SettingsWindow::kHitAutoStart);
     ASSERT_FALSE(calls_.empty());
     EXPECT_FALSE(window_.Config().autoStart) << "the system refused: the switch stays off";
     EXPECT_FALSE(committed_.autoStart);
@@ -326,10 +347,10 @@ TEST_F(SettingsWindowTest, AFailedAutoStartShowsOff) {
     AutoStartSystem().registerTask = [&](const std::wstring&) { return installed = true; };
     AutoStartSystem().isInstalled = [&] { return installed; };
     AutoStartSystem().uninstall = [&] { installed = false; return true; };
-    Click(window_, 500, 376);
+    ClickItem(window_, SettingsWindow::kHitAutoStart);
     EXPECT_TRUE(installed);
     EXPECT_TRUE(committed_.autoStart);
-    Click(window_, 500, 376);
+    ClickItem(window_, SettingsWindow::kHitAutoStart);
     EXPECT_FALSE(installed);
     EXPECT_FALSE(committed_.autoStart);
 }
@@ -347,10 +368,10 @@ TEST_F(SettingsWindowTest, OpensBeforeTheSystemAnswersAndThenShowsItsAutoStartSt
 
 TEST_F(SettingsWindowTest, ADragCommitsEveryStepAndALostCaptureEndsItWithoutALastOne) {
     Open();
-    Send(window_, WM_LBUTTONDOWN, 218, 158);  // 图标大小 track
+    SendToSlider(window_, WM_LBUTTONDOWN, kSliderIconSize, 218);  // the track's left end
     EXPECT_EQ(window_.DraggedSlider(), 1);
     EXPECT_EQ(GetCapture(), window_.Window());
-    Send(window_, WM_MOUSEMOVE, 428, 158);
+    SendToSlider(window_, WM_MOUSEMOVE, kSliderIconSize, 428);
     EXPECT_EQ(committed_.iconSize, 52.0f);
     Send(window_, WM_MOUSEMOVE, 2000, 400);  // far outside: the capture keeps the drag
     EXPECT_EQ(committed_.iconSize, 72.0f);
@@ -358,12 +379,12 @@ TEST_F(SettingsWindowTest, ADragCommitsEveryStepAndALostCaptureEndsItWithoutALas
     EXPECT_EQ(steps, 3u);
     ReleaseCapture();
     EXPECT_EQ(window_.DraggedSlider(), 0);
-    Send(window_, WM_MOUSEMOVE, 300, 158);
+    SendToSlider(window_, WM_MOUSEMOVE, kSliderIconSize, 300);
     Send(window_, WM_LBUTTONUP, 300, 500);
     EXPECT_EQ(calls_.size(), steps) << "no step after the capture was lost";
 
     // A release over a track with no drag sets the value there, once.
-    Send(window_, WM_LBUTTONUP, 428, 158);
+    SendToSlider(window_, WM_LBUTTONUP, kSliderIconSize, 428);
     EXPECT_EQ(calls_.size(), steps + 1);
     EXPECT_EQ(window_.DraggedSlider(), 0);
 }
@@ -376,7 +397,7 @@ TEST_F(SettingsWindowTest, PaintsTheLightAndDarkColours) {
     ExpectColour(window_, 660, 300, 249, 250, 253, "light content");
     ExpectColour(window_, 590, 500, 10, 133, 255, "accent (完成)");
     ShowSection(window_, 1);
-    Click(window_, 437 + 80, 129);  // 深色
+    ClickItem(window_, SettingsWindow::kHitTheme, 1);  // 深色
     UpdateWindow(window_.Window());
     Pump();
     ExpectColour(window_, 100, 470, 24, 26, 33, "dark sidebar");
@@ -441,7 +462,7 @@ TEST_F(SettingsWindowTest, TheFooterNoticeShowsWhollyLeftOfItsButtons) {
         UpdateWindow(window_.Window());
         const std::vector<uint32_t> shown = ClientPixels(window_.Window());
         PictureCanvas canvas;
-        SettingsWindow::PaintKit kit;
+        SettingsPaintKit kit;
         const std::vector<uint32_t> big = painted_pictures::PaintPixels(canvas, graphics_, 1020, 84, 144, [&](auto* target) {
             BuildPaintKit(kit, target, graphics_.dwriteFactory.Get(), true, false);
             DrawFooterNotice(target, kit.dwrite, kit.caption.Get(), notice, {200, 0, 452, 56}, kit.primary.Get());
@@ -523,12 +544,12 @@ TEST_F(DockWithLongHiddenList, ASwitchReachesTheFileAndARefusedSaveIsShown) {
     SettingsWindow& settings = dock_.Settings();
     ASSERT_NE(settings.Window(), nullptr);
     UpdateWindow(settings.Window());
-    Click(settings, 500, 188);  // 启用鼠标鱼眼放大
+    ClickItem(settings, SettingsWindow::kHitMagnify);
     EXPECT_FALSE(LoadConfig(configPath_).magnifyEnabled);
 
     // A save that cannot be written is shown where the footer promises saving.
     ASSERT_TRUE(CreateDirectoryW((configPath_ + L".tmp").c_str(), nullptr));
-    Click(settings, 500, 188);
+    ClickItem(settings, SettingsWindow::kHitMagnify);
     EXPECT_TRUE(dock_.Config().magnifyEnabled);
     ExpectColour(settings, 204, 512, 230, 56, 54, "the refused save's mark");
 }
@@ -548,8 +569,8 @@ TEST_F(DockWithSettings, ChangesMadeElsewhereWhileOpenAreNotUndoneByTheNextSlide
     ASSERT_TRUE(dock_.Config().hideTaskbar);
     EXPECT_TRUE(settings.Config().hideTaskbar) << "the open window follows the owner";
 
-    Send(settings, WM_LBUTTONDOWN, 428, 158);
-    Send(settings, WM_LBUTTONUP, 428, 158);
+    SendToSlider(settings, WM_LBUTTONDOWN, kSliderIconSize, 428);
+    SendToSlider(settings, WM_LBUTTONUP, kSliderIconSize, 428);
     DockConfig saved = LoadConfig(configPath_);
     EXPECT_EQ(saved.iconSize, 52.0f);
     EXPECT_EQ(saved.hiddenApps, (std::vector<std::wstring>{NormalizePathKey(L"C:\\Apps\\Hidden.exe")}));
@@ -558,7 +579,7 @@ TEST_F(DockWithSettings, ChangesMadeElsewhereWhileOpenAreNotUndoneByTheNextSlide
     // The window's taskbar button takes the owner's new state rather than
     // inverting its own.
     ShowSection(settings, 3);
-    Click(settings, 300, 423);
+    ClickItem(settings, SettingsWindow::kHitToggleTaskbar);
     EXPECT_FALSE(dock_.Config().hideTaskbar);
     EXPECT_FALSE(settings.Config().hideTaskbar);
     EXPECT_FALSE(LoadConfig(configPath_).hideTaskbar);
@@ -568,7 +589,7 @@ TEST_F(DockWithSettings, ChangesMadeElsewhereWhileOpenAreNotUndoneByTheNextSlide
     ValidateRect(settings.Window(), nullptr);
     dock_.TopBar().callbacks.onNotificationsCleared(777);
     EXPECT_TRUE(GetUpdateRect(settings.Window(), nullptr, FALSE));
-    Click(settings, 507, 512);
+    ClickItem(settings, SettingsWindow::kHitRestoreDefaults);
     EXPECT_EQ(LoadConfig(configPath_).clearedNotifWatermark, 777u);
     EXPECT_EQ(settings.Config().clearedNotifWatermark, 777u);
     EXPECT_EQ(settings.Config().iconSize, 48.0f) << "the owner's defaults";
@@ -583,7 +604,7 @@ TEST_F(DockWithSettings, AChangeMadeWhileAnotherProgramHoldsTheFileReachesItWhen
     ASSERT_NE(settings.Window(), nullptr);
     UpdateWindow(settings.Window());
     HANDLE hold = HoldFile();
-    Click(settings, 500, 188);  // 启用鼠标鱼眼放大
+    ClickItem(settings, SettingsWindow::kHitMagnify);
     ExpectColour(settings, 204, 512, 230, 56, 54, "the refused save's mark");
     CloseHandle(hold);
     for (ULONGLONG end = GetTickCount64() + 10000; LoadConfig(configPath_).magnifyEnabled && GetTickCount64() < end;)
@@ -593,7 +614,7 @@ TEST_F(DockWithSettings, AChangeMadeWhileAnotherProgramHoldsTheFileReachesItWhen
     EXPECT_FALSE(Near(ScreenPixel(settings, 204, 512), 230, 56, 54)) << "the mark goes with the save";
 
     hold = HoldFile();
-    Click(settings, 500, 188);
+    ClickItem(settings, SettingsWindow::kHitMagnify);
     CloseHandle(hold);
     dock_.Shutdown();
     EXPECT_TRUE(LoadConfig(configPath_).magnifyEnabled) << "tried once more at the close";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/HitItem.h"
-#include "dock/SettingsControls.h"
+#include "settings/SettingsControls.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // What the settings window's controls ask of the owner, which applies each
 // change to its live configuration and saves the file; the auto-start row,
 // which shows what the system does rather than the stored flag.
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 #include <atomic>
 
 #include "app/StartupTask.h"
 #include "config/DockConfigFields.h"
-#include "dock/SettingsControls.h"
+#include "settings/SettingsControls.h"
 #include "render/GlassTheme.h"
 
 void SettingsWindow::AskAutoStart() {
@@ -62,7 +62,7 @@ void SettingsWindow::ShowSaveResult(bool saved, const std::wstring& refusal) {
 }
 
 void SettingsWindow::SetSliderAt(int slider, float x) {
-    const D2D1_RECT_F& track = sliderTracks[static_cast<size_t>(slider)];
+    const D2D1_RECT_F& track = shownRecord.sliderTracks[static_cast<size_t>(slider)];
     const float t = SliderFraction(x, track.left, track.right);
     auto step = [slider, t](DockConfig& c) { SetSliderValue(slider, t, c); };
     // A step that lands on the same value changes nothing to show or to save.
@@ -70,12 +70,12 @@ void SettingsWindow::SetSliderAt(int slider, float x) {
     DockConfig after = before;
     step(after);
     if (after == before) return;
-    InvalidateArea(sliderRows[static_cast<size_t>(slider)]);
+    InvalidateArea(shownRecord.sliderRows[static_cast<size_t>(slider)]);
     Commit(step);
 }
 
 void SettingsWindow::DragSlider(float x) {
-    if (dragSlider < 1 || dragSlider > 4) return;
+    if (!IsSlider(dragSlider)) return;
     SetSliderAt(dragSlider, x);
 }
 
@@ -126,15 +126,11 @@ void SettingsWindow::OnItemClicked(HitItem item, float x) {
         if (FlipSetting(*toggle, flipped)) CommitChange([toggle](DockConfig& c) { FlipSetting(*toggle, c); });
         return;
     }
+    if (IsSlider(item.id)) {
+        if (SliderTakesInput(item.id, *config)) SetSliderAt(item.id, x);
+        return;
+    }
     switch (item.id) {
-        case kSliderIconSize:
-        case kSliderGlass:
-        case kSliderAllApps:
-            SetSliderAt(item.id, x);
-            break;
-        case kSliderMagnify:
-            if (config->magnifyEnabled) SetSliderAt(item.id, x);
-            break;
         case kHitSection:
             if (item.index >= 0 && item.index <= 4 && item.index != section) {
                 section = item.index;

@@ -1,11 +1,11 @@
-#include "dock/SettingsControls.h"
+#include "settings/SettingsControls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 
 #include "config/DockConfigFields.h"
-#include "dock/SettingsWindow.h"
+#include "settings/SettingsWindow.h"
 
 namespace {
 
@@ -47,6 +47,11 @@ float DockConfig::*SliderSetting(int slider) {
     }
 }
 
+// The setting that must be on for a slider to take input; null for none.
+bool DockConfig::*SliderEnabledBy(int slider) {
+    return slider == kSliderMagnify ? &DockConfig::magnifyEnabled : nullptr;
+}
+
 // A slider's reach and steps, as its setting's row gives them.
 struct SliderReach {
     float low = 0, span = 0, stepsPerUnit = 1;
@@ -60,6 +65,13 @@ SliderReach ReachOf(float DockConfig::*setting) {
 }
 
 }  // namespace
+
+bool IsSlider(int32_t id) { return id >= 1 && id <= kSliderCount; }
+
+bool SliderTakesInput(int32_t slider, const DockConfig& config) {
+    bool DockConfig::*enabledBy = SliderEnabledBy(slider);
+    return IsSlider(slider) && (!enabledBy || config.*enabledBy);
+}
 
 float SliderFraction(float x, float left, float right) { return Clamp01((x - left) / std::max(right - left, 1.0f)); }
 

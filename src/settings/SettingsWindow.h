@@ -14,18 +14,15 @@
 // While no window is open the owner has the pages painted, a page at a time
 // (WarmNextPage), so the hotkey and the first visit of each page find them.
 //
-// The class is split by what its parts do: SettingsWindow.cpp is the window
+// The window is split by what its parts do: SettingsWindow.cpp is the window
 // (creation, messages, where input goes), SettingsWindowPaint.cpp shows and
-// keeps the pages, SettingsPages.cpp draws them, and SettingsController.cpp is
-// what a control asks of the owner.
+// keeps the pages, SettingsController.cpp is what a control asks of the
+// owner; the pages are drawn by SettingsPages with a SettingsPaintKit and the
+// logos of SettingsLogos.
 
 #include <windows.h>
 #include <d2d1.h>
-#include <dwrite.h>
-#include <wincodec.h>
-#include <wrl/client.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,13 +34,11 @@
 #include "render/HitItem.h"
 #include "render/PaintedPictures.h"
 #include "render/PictureCanvas.h"
+#include "settings/SettingsLogos.h"
+#include "settings/SettingsPages.h"
 
 class GraphicsDevice;
-
-// Resource 201 of the module decoded to a Direct2D bitmap, scaled to a square
-// of edgePixels (0 keeps the natural size); null on any failure.
-Microsoft::WRL::ComPtr<ID2D1Bitmap> LoadPngResourceBitmap(HMODULE module, int resourceId, IWICImagingFactory* imaging,
-                                                          ID2D1RenderTarget* target, UINT edgePixels);
+struct SettingsPaintKit;
 
 class SettingsWindow {
 public:
@@ -121,7 +116,7 @@ public:
     void OnItemClicked(HitItem item, float x);
     void DragSlider(float x);
     void CommitChange(const Callbacks::Edit& edit);
-    const HitItem* HitTest(float x, float y) const { return FindHitItem(hitItems, x, y); }
+    const HitItem* HitTest(float x, float y) const { return FindHitItem(shownRecord.hitItems, x, y); }
     void Invalidate();
     // Only the part of the client that `dips` covers is painted again.
     void InvalidateArea(D2D1_RECT_F dips);
@@ -137,41 +132,13 @@ public:
     int32_t Section() const { return section; }
     float Scale() const { return scale; }
     int32_t DraggedSlider() const { return dragSlider; }
-    const std::vector<HitItem>& HitItems() const { return hitItems; }
-
-    struct PaintKit;  // the brushes and text formats of one paint
+    const std::vector<HitItem>& HitItems() const { return shownRecord.hitItems; }
 
 private:
-    // Everything a page's pixels follow.
-    struct PageState {
-        DockConfig shown;  // Config(): what the pages show of the settings
-        bool trayAppsHidden = false;
-        int32_t section = 0;
-        int32_t hoverId = 0;  // 0 when the hovered element looks as it would unhovered
-        int32_t hoverIndex = 0;
-        bool saveFailed = false;
-        std::wstring saveRefusal;
-        std::wstring saveNotice;
-        bool dark = false;
-        UINT width = 0;
-        UINT height = 0;
-        UINT dpi = 0;
-        bool operator==(const PageState&) const = default;
-    };
-    // What painting a page records besides its pixels.
-    struct PageRecord {
-        std::vector<HitItem> hitItems;
-        std::array<D2D1_RECT_F, 5> sliderTracks = {};
-        std::array<D2D1_RECT_F, 5> sliderRows = {};
-    };
-
-    PageState CurrentPageState(UINT width, UINT height, UINT dpi) const;
-    PageRecord Recorded() const { return {hitItems, sliderTracks, sliderRows}; }
-    void LoadLogos(ID2D1RenderTarget* target, IWICImagingFactory* imaging, float logoScale);
+    SettingsPageState CurrentPageState(UINT width, UINT height, UINT dpi) const;
+    HMODULE Module() const { return hInstance ? hInstance : GetModuleHandleW(nullptr); }
 
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void EnsureBitmaps();
-    void ReleaseBitmaps();
     void ReleaseTarget();
     bool EnsureTarget(UINT dpi, UINT width, UINT height);
     // Reads the system's auto-start state on a worker; the answer comes back
@@ -184,56 +151,25 @@ private:
     // Hands a change to the owner; the caller has said what to paint again.
     void Commit(const Callbacks::Edit& edit);
 
-    // Painters (SettingsPages.cpp); they draw with `kit` and append hit items.
-    // A page is drawn in three parts, in this order: the sidebar, the page
-    // itself and the footer.
-    static constexpr int kPageParts = 3;
-    void DrawAll();
-    void DrawPart(int part);
-    void AddHitItem(int32_t id, float left, float top, float right, float bottom, int32_t index);
-    void DrawCard(float top, float height);
-    void DrawHeading(float y, const wchar_t* text);
-    void DrawPageHeader(const wchar_t* title, const wchar_t* subtitle);
-    void DrawToggleRow(float y, const wchar_t* label, bool on, bool inert, int32_t id, bool divider);
-    void DrawSliderRow(float y, const wchar_t* label, const std::wstring& value, const wchar_t* description, float t,
-                       bool inert, int32_t slider, bool divider);
-    void PaintToggleSwitch(D2D1_RECT_F rect, bool on, bool inert, ID2D1Brush* onBrush, ID2D1Brush* offBrush,
-                           ID2D1Brush* knobBrush);
-    void PaintSectionIcon(int32_t index, float x, float y, ID2D1Brush* brush);
-    void DrawSidebar();
-    void DrawFooter();
-    void DrawDockPage();
-    void DrawAppearancePage();
-    void DrawControlCenterPage();
-    void DrawTopBarPage();
-    void DrawAboutPage();
-    void DrawButton(int32_t id, D2D1_RECT_F rect, const wchar_t* label);
-    void Text(const wchar_t* text, IDWriteTextFormat* format, D2D1_RECT_F rect, ID2D1Brush* brush, bool clip = false);
-    void Line(float x0, float y0, float x1, float y1, ID2D1Brush* brush, float width = 1.0f);
-    void Fill(D2D1_RECT_F rect, float radius, ID2D1Brush* brush);
-    bool Hovered(int32_t id, int32_t index) const { return hoverId == id && hoverIndex == index; }
-
     // ---- members, in their order ----
     HINSTANCE hInstance = nullptr;
     GraphicsDevice* graphics = nullptr;
     HWND hwnd = nullptr;
-    PictureCanvas canvas;               // the client's pixels
-    std::unique_ptr<PaintKit> keptKit;  // the brushes of one theme and the formats
+    PictureCanvas canvas;                       // the client's pixels
+    std::unique_ptr<SettingsPaintKit> keptKit;  // the brushes of one theme and the formats
     int32_t warmedPages = 0;
     // The page painted ahead draws one part a call on `canvas`, with its own
     // brushes and what its parts before recorded.
     int warmPart = 0;
-    std::unique_ptr<PaintKit> warmKit;
-    PageRecord warmRecord;
+    std::unique_ptr<SettingsPaintKit> warmKit;
+    SettingsPageRecord warmRecord;
     DockConfig warmedFor;  // the settings the pages were painted for
     bool warmedTrayAppsHidden = false;
     bool warmedDark = false;
-    PaintedPictures<PageState, PageRecord> pages;  // outlive the window: painted ahead of it
+    PaintedPictures<SettingsPageState, SettingsPageRecord> pages;  // outlive the window: painted ahead of it
     static constexpr int kPaintRetries = 3;
     int failedPaints = 0;  // in a row, since the last paint that reached the screen
-    Microsoft::WRL::ComPtr<ID2D1Bitmap> logoSmall;
-    Microsoft::WRL::ComPtr<ID2D1Bitmap> logoLarge;
-    float bitmapScale = 0.0f;
+    SettingsLogos logos;
     ConfigView config;  // the owner's live settings, never a copy
     // While the owner applies a change made here: its settings as asked (without
     // the lists), and TrayAppsHidden() before it.
@@ -249,8 +185,7 @@ private:
     int32_t hoverIndex = 0;
     int32_t dragSlider = 0;
     bool trackingMouse = false;
-    std::array<D2D1_RECT_F, 5> sliderTracks = {};  // entry 0 is never written
-    std::vector<HitItem> hitItems;
+    SettingsPageRecord shownRecord;  // what the page on screen recorded
     bool saveFailed = false;
     std::wstring saveRefusal;
     std::wstring saveNotice;
@@ -260,7 +195,5 @@ private:
     bool lastAutoStart = false;   // the system's last answer, once known
     bool shownAutoStart = false;  // what the auto-start row shows
     int32_t dwmTheme = -1;        // the theme the frame's colours were last set for
-
-    PaintKit* kit = nullptr;                     // set only while a paint draws
-    std::array<D2D1_RECT_F, 5> sliderRows = {};  // what a slider step paints again
+    bool drawing = false;         // while a paint draws on the canvas
 };
