@@ -334,7 +334,7 @@ raster::Image AllAppsWindow::PaintIndexBar(int pixelWidth, int pixelHeight, bool
     ComPtr<IDWriteTextFormat> format = MakeLauncherFormat(factory, DWRITE_FONT_WEIGHT_BOLD, 18.0f);
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    order = SortIndexLettersByScale(std::move(order));
+    order = SortIndexLettersByScale(std::move(order), letterScales, hoveredLetter);
     for (int i : order) {
         const size_t u = static_cast<size_t>(i);
         const float k = u < letterScales.size() ? letterScales[u] : 1.0f;

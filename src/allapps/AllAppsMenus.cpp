@@ -62,7 +62,7 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
     InstalledApp entry = *visibleEntries[index];
     const bool folder = entry.isFolder && !entry.children.empty();
     TileMenuInput input;
-    input.unhideMenu = hiddenView && (!openFolder || IsEntryHidden(entry));
+    input.unhideMenu = hiddenView && (!openFolder || AllAppsFilter::IsEntryHidden(entry, hiddenKeys));
     input.hiddenKeyCount = hiddenKeys.size();
     input.canUninstall = canUninstall && canUninstall(entry.name, entry.targetPath, entry.launchId);
     input.location = EntryLocation(entry);

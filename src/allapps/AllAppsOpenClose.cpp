@@ -116,7 +116,7 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
         dockReserve = reserve;
 
         EnsureWindow();
-        if (!window || !target || !TreeReady()) {
+        if (!window || !target || !TileSlotsBuilt()) {
             LogMessage(L"AllAppsWindow::Toggle aborted: window/visual tree not ready");
             return;
         }
@@ -130,13 +130,14 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
             catalogPollCount = 0;
             ReplaceCatalog({});
             visualsValid = false;
-            if (prewarmDone.load()) {
-                EnumerateNow(true);
+            if (catalogFeed.prewarmDone.load()) {
+                ReplaceCatalog(catalogFeed.EnumerateNow(true));
+                catalogReady = true;
                 catalogPollActive = false;
             }
         }
         LogMessage(L"AllApps perf: catalog ready +%llu ms (prewarm=%d, prewarmReady=%d, pending=%d, apps=%llu)",
-                   static_cast<unsigned long long>(tickCount() - start), wasReady ? 1 : 0, pendingReady.load() ? 1 : 0,
+                   static_cast<unsigned long long>(tickCount() - start), wasReady ? 1 : 0, catalogFeed.pendingReady.load() ? 1 : 0,
                    catalogPollActive ? 1 : 0, static_cast<unsigned long long>(catalog.size()));
 
         MONITORINFO info;
@@ -327,7 +328,7 @@ void AllAppsWindow::ApplyTheme(const DockConfig& config, float scaleFactor) {
 }
 
 void AllAppsWindow::PrebuildHiddenVisuals() {
-    if (visible || visualsValid || !window || !target || !TreeReady()) return;
+    if (visible || visualsValid || !window || !target || !TileSlotsBuilt()) return;
     // A prebuild waiting on the device's first drawing would hold up the
     // thread for nothing: it comes again once that is done.
     if (composition && composition->graphicsDevice && composition->graphicsDevice.Warming()) {

@@ -66,7 +66,7 @@ std::wstring AllAppsTileIconKey(const InstalledApp& entry, int iconPx, bool macI
 }
 
 void AllAppsWindow::RebuildPageVisuals(LabelPace pace) {
-    if (!composition || !device || !device->dwriteFactory || !iconLoader || !TreeReady()) return;
+    if (!composition || !device || !device->dwriteFactory || !iconLoader || !TileSlotsBuilt()) return;
     try {
         const uint64_t start = tickCount();
         const auto began = std::chrono::steady_clock::now();
@@ -175,7 +175,7 @@ void AllAppsWindow::RebuildPageVisuals(LabelPace pace) {
 }
 
 void AllAppsWindow::OnIconsReady() {
-    if (!composition || !iconLoader || !TreeReady()) return;
+    if (!composition || !iconLoader || !TileSlotsBuilt()) return;
     try {
         const auto start = std::chrono::steady_clock::now();
         const auto goOnLater = [&] {

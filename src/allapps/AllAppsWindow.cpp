@@ -1,8 +1,10 @@
 // The window, its composition tree, the release of surfaces and teardown.
 #include "allapps/AllAppsWindow.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "allapps/AllAppsGeometry.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
 #include "config/PathText.h"
@@ -13,15 +15,48 @@ namespace {
 constexpr wchar_t kClassName[] = L"VantreelAllAppsWindow";
 constexpr UINT_PTR kCatalogPollTimer = 2;
 
+// The prewarm's icons at the size the panel will have on the monitor.
+CatalogPrewarm PrewarmFor(HMONITOR monitor, float scale, bool hideTaskbar, float dockReserve, bool useMacIcons,
+                          const std::unordered_set<std::wstring>& hiddenKeys) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    HMONITOR target = monitor ? monitor : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    int workWidth = static_cast<int>(1280 * scale);
+    int workHeight = static_cast<int>(800 * scale);
+    if (GetMonitorInfoW(target, &info)) {
+        const RECT work = EffectiveWorkArea(info.rcWork, info.rcMonitor, hideTaskbar, scale);
+        workWidth = work.right - work.left;
+        workHeight = work.bottom - work.top;
+    }
+    return {PrewarmIconPx(workWidth, workHeight, scale, dockReserve), useMacIcons, hiddenKeys};
+}
+
 }  // namespace
 
-std::unordered_map<std::wstring, SurfaceBrush> AllAppsWindow::MakeLabelCache() {
+std::unordered_map<std::wstring, SurfaceBrush> MakeTileLabelCache() {
     std::unordered_map<std::wstring, SurfaceBrush> cache(8);
     cache.max_load_factor(1.0f);
     return cache;
 }
 
 AllAppsWindow::~AllAppsWindow() { Shutdown(); }
+
+void AllAppsWindow::ApplyFilterAndLayout() {
+    AllAppsQuery query{searchText, categoryTab, hiddenView, openFolder, indexLetter};
+    filter.Order(catalog, hiddenKeys, query, visibleEntries, indexLetters);
+    openFolder = query.openFolder;
+    indexLetter = query.indexLetter;
+    if (openFolder) {
+        letterScales.clear();
+        letterLifts.clear();
+    } else {
+        letterScales.resize(indexLetters.size(), 1.0f);
+        letterLifts.resize(indexLetters.size(), 0.0f);
+    }
+    const int n = static_cast<int>(visibleEntries.size());
+    pageCount = std::max(1, (n + kSlotsPerPage - 1) / kSlotsPerPage);
+    page = std::clamp(page, 0, pageCount - 1);
+}
 
 bool AllAppsWindow::SetHiddenApps(const std::vector<std::wstring>& hiddenApps) {
     std::unordered_set<std::wstring> next;
@@ -44,8 +79,9 @@ void AllAppsWindow::Initialize(HMONITOR monitorHandle, const DockConfig& config,
         SetHiddenApps(config.hiddenApps);
         PrepareGlassBackdrop();
         EnsureWindow();
-        StartPrewarm();
-        StartCatalogWatch();
+        catalogFeed.iconLoader = iconLoader;
+        if (!catalogReady) catalogFeed.StartPrewarm(PrewarmFor(monitor, scale, hideTaskbar, dockReserve, useMacIcons, hiddenKeys));
+        catalogFeed.StartWatch();
     });
 }
 
@@ -195,10 +231,7 @@ void AllAppsWindow::ReleaseVisuals() {
 }
 
 void AllAppsWindow::Shutdown() {
-    stopRequested.store(true);
-    catalogWatch.Stop();
-    if (prewarmThread.joinable()) prewarmThread.join();
-    if (refreshThread.joinable()) refreshThread.join();
+    catalogFeed.Stop();
     Hide();
     ReleaseVisuals();
     if (window && IsWindow(window)) DestroyWindow(window);

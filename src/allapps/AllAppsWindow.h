@@ -26,12 +26,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "allapps/AllAppsCatalogSource.h"
+#include "allapps/AllAppsCatalogFeed.h"
+#include "allapps/AllAppsFilter.h"
+#include "allapps/AllAppsHitAreas.h"
 #include "allapps/AllAppsIme.h"
 #include "allapps/AllAppsLooks.h"
 #include "allapps/AllAppsSearchText.h"
 #include "allapps/CaretBlink.h"
-#include "allapps/SearchMatches.h"
 #include "apps/FolderWatch.h"
 #include "apps/InstalledApp.h"
 #include "apps/Launch.h"
@@ -54,9 +55,7 @@ class MacMenuWindow;
 struct ID2D1DeviceContext;
 struct IDWriteTextFormat;
 
-constexpr UINT WM_ALLAPPS_CATALOG_READY = 0x8047;
 constexpr UINT WM_ALLAPPS_ACTIVATE = 0x8048;
-constexpr UINT WM_ALLAPPS_PREBUILD = 0x8049;
 // The tile icons that came in, and the labels a page turn left for later,
 // take more than one message to show.
 constexpr UINT WM_ALLAPPS_ICONS_READY = 0x804A;
@@ -88,6 +87,9 @@ struct AllAppsTileSlot {
     bool iconPending = false;   // shows its placeholder until the icon workers answer
     bool labelPending = false;  // its name is drawn in a later message
 };
+
+// The page's label surfaces by key: a few pages' worth, kept small.
+std::unordered_map<std::wstring, SurfaceBrush> MakeTileLabelCache();
 
 class AllAppsWindow : public GlassWindow {
 public:
@@ -135,43 +137,30 @@ public:
     bool IsVisible() const { return visible; }
 
     // ---- filtering ----
+    // The pages' entries and the index letters for the catalog and the view, the page kept on them.
     void ApplyFilterAndLayout();
-    bool IsEntryHidden(const InstalledApp& entry) const;
-    static bool MatchesSearch(const InstalledApp& entry, const std::wstring& normalizedSearch);
-    // The search's matches in searchMatches, from the last ones when the text narrows theirs.
-    void CollectSearchMatches(const std::wstring& normalizedSearch);
-    void SortVisibleEntriesByName();
 
     // ---- paging and animation ----
     void GoToPage(int target, int direction);
     void HandleWheel(int delta, bool horizontal);
     void ApplyPageOffset();
     void UpdateTileTransforms();
-    std::vector<int> SortIndexLettersByScale(std::vector<int> order) const;
 
     // ---- catalog ----
     void TryAdoptPendingCatalog();
     // After an uninstall: a new catalog once the uninstaller's process has ended
     // (after a short pause when there is none to wait for).
     void StartCatalogRefresh(ProcessHandle uninstaller = nullptr);
-    void StartCatalogWatch();
     // Swaps in a new catalog and keeps every pointer into it valid.
     void ReplaceCatalog(std::vector<InstalledApp> next);
     void OnCatalogReady();
     void OnCatalogPollTimer();
 
     // ---- input (content DIP in) ----
-    int HitTestTile(float x, float y) const;
-    bool HitTestSearchBox(float x, float y) const;
-    bool HitTestSearchClear(float x, float y) const;
-    int HitTestCategoryTab(float x, float y) const;
-    bool HitTestRestoreAll(float x, float y) const;
-    bool HitTestPowerButton(float x, float y) const;
-    bool HitTestCloseButton(float x, float y) const;
-    int HitTestFooterButton(float x, float y) const;
-    int HitTestIndexLetter(float x, float y) const;
-    bool HitTestBackButton(float x, float y) const;
-    int HitTestPageDot(float x, float y) const;
+    AllAppsHitAreas HitAreas() const {
+        return {panelWidth,           panelHeight, page,       pageCount,          visibleEntries.size(),
+                indexLetters.size(),  openFolder != nullptr, hiddenView, !hiddenKeys.empty(), searchText.empty()};
+    }
     void ActivateEntry(int slot);
     // Hides the window and starts the entry; stays, and returns false, when
     // nothing can start (the planner logged why).
@@ -256,7 +245,7 @@ public:
     bool hoverSurfaceDark = true;
     int32_t hoverDrawnSlot = -1;
     std::vector<AllAppsTileSlot> tileSlots;
-    std::unordered_map<std::wstring, SurfaceBrush> tileSurfaceCache = MakeLabelCache();
+    std::unordered_map<std::wstring, SurfaceBrush> tileSurfaceCache = MakeTileLabelCache();
     SIZE cacheLabelPx = {0, 0};
     Microsoft::WRL::ComPtr<IDWriteTextFormat> tileLabelFormat;  // for cacheLabelPx and the scale
     std::unordered_set<std::wstring> iconsMissing;              // tile icon keys the loader had nothing for while open
@@ -278,7 +267,7 @@ public:
     uint64_t hiddenAt = 0;
     std::vector<InstalledApp> catalog;
     std::vector<const InstalledApp*> visibleEntries;
-    SearchMatches searchMatches;
+    AllAppsFilter filter;
     std::unordered_set<std::wstring> hiddenKeys;
     std::wstring searchText;
     std::wstring imeComposition;
@@ -341,23 +330,13 @@ public:
     bool dragging = false;
     float dragStartX = 0.0f;
     float dragStartY = 0.0f;
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> pendingReady{false};
-    std::atomic<bool> prewarmDone{false};
-    std::mutex catalogMutex;
-    std::vector<InstalledApp> pendingCatalog;
-    platform::JoinableThread prewarmThread;
-    platform::JoinableThread refreshThread;
-    // Tells a refresh still waiting for an uninstaller that a newer one took over.
-    std::atomic<uint32_t> refreshGeneration{0};
-    FolderWatch catalogWatch;
+    // Brings the catalog from its workers and tells the window by message.
+    AllAppsCatalogFeed catalogFeed{[this] { return window; }};
 
     // The clock of every timing decision (re-open guard, wheel, caret); tests replace it.
     std::function<uint64_t()> tickCount = [] { return GetTickCount64(); };
     // The caret's blink time and timeout, read at each opening; tests replace it.
     std::function<CaretTiming()> caretTiming = SystemCaretTiming;
-    // Where catalogs come from; tests inject their own and count enumerations.
-    AllAppsCatalogSource catalogSource = RealAllAppsCatalogSource();
     // What a tile click and the footer start; tests record instead of launching.
     std::function<EntryLaunch(const InstalledApp&)> planLaunch = PlanEntryLaunch;
     std::function<bool(const EntryLaunch&)> startLaunch = [](const EntryLaunch& launch) {
@@ -378,12 +357,8 @@ public:
     PowerOps powerOps = DefaultPowerOps();
     // The input method behind the search box; tests play one.
     ImeOps imeOps = DefaultImeOps();
-    std::function<platform::JoinableThread(std::function<void()>)> startWorker = [](std::function<void()> body) {
-        return platform::StartJoinableThread(std::move(body));
-    };
 
 private:
-    static std::unordered_map<std::wstring, SurfaceBrush> MakeLabelCache();
     static const platform::WindowBinding<AllAppsWindow> kWindowBinding;
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam);
@@ -410,16 +385,13 @@ private:
     // every row the window takes: where it is made and on its monitor.
     void PrepareGlassBackdrop();
     void BuildVisualTree();
-    void StartPrewarm();
     void ApplyTintIfChanged(bool force, bool* changed);
     void PlaceVisuals();
     void FullRefresh();
-    void EnumerateNow(bool save);
-    bool TreeReady() const { return tileSlots.size() >= static_cast<size_t>(kSlotsPerPage); }
+    bool TileSlotsBuilt() const { return tileSlots.size() >= static_cast<size_t>(kSlotsPerPage); }
     bool GlassDark() const { return glass.dark; }
     void FireRequestFrame() {
         if (callbacks.onRequestFrame) callbacks.onRequestFrame();
     }
 
-    friend struct AllAppsWorkers;
 };

@@ -85,20 +85,20 @@ protected:
 
 TEST_F(LauncherInputTest, HitTestsOfTheGridTabsLettersAndDots) {
     Open(NumberedApps(19));
-    EXPECT_EQ(apps.HitTestTile(88.0f, 130.0f), 0);
-    EXPECT_EQ(apps.HitTestTile(751.0f, 100.0f), 5);
-    EXPECT_EQ(apps.HitTestTile(752.0f, 100.0f), -1);
-    EXPECT_EQ(apps.HitTestTile(88.0f, 463.9f), 18);
-    EXPECT_EQ(apps.HitTestTile(88.0f, 464.0f), -1);
-    EXPECT_EQ(apps.HitTestTile(210.0f, 463.9f), -1) << "slot 19 is past the list";
-    EXPECT_EQ(apps.HitTestCategoryTab(109.5f, 70.0f), 0);
-    EXPECT_EQ(apps.HitTestCategoryTab(174.0f, 70.0f), -1);
-    EXPECT_EQ(apps.HitTestCategoryTab(606.5f, 70.0f), 7);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(88.0f, 130.0f), 0);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(751.0f, 100.0f), 5);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(752.0f, 100.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(88.0f, 463.9f), 18);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(88.0f, 464.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(210.0f, 463.9f), -1) << "slot 19 is past the list";
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(109.5f, 70.0f), 0);
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(174.0f, 70.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(606.5f, 70.0f), 7);
     apps.indexLetters.assign(28, 'A');
-    EXPECT_EQ(apps.HitTestIndexLetter(40.0f, 500.0f), 0);
+    EXPECT_EQ(apps.HitAreas().HitTestIndexLetter(40.0f, 500.0f), 0);
     apps.pageCount = 3;
-    EXPECT_EQ(apps.HitTestPageDot(390.0f, 475.0f), 1);
-    EXPECT_EQ(apps.HitTestPageDot(390.0f, 486.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestPageDot(390.0f, 475.0f), 1);
+    EXPECT_EQ(apps.HitAreas().HitTestPageDot(390.0f, 486.0f), -1);
 }
 
 TEST_F(LauncherInputTest, ATileClickLaunchesAndClosesAFolderOpensWithABackButton) {
@@ -111,7 +111,7 @@ TEST_F(LauncherInputTest, ATileClickLaunchesAndClosesAFolderOpensWithABackButton
     ASSERT_NE(apps.openFolder, nullptr);
     EXPECT_TRUE(apps.visible);
     EXPECT_TRUE(launched.empty());
-    EXPECT_EQ(apps.HitTestCategoryTab(109.5f, 70.0f), -1) << "no tabs inside a folder";
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(109.5f, 70.0f), -1) << "no tabs inside a folder";
     Click(60.0f, 76.0f);
     EXPECT_EQ(apps.openFolder, nullptr) << "the back button closes the folder";
 
@@ -347,7 +347,7 @@ TEST_F(LauncherInputTest, TileMenuHidesUnhidesAndUninstallsInOrder) {
         events.push_back(std::wstring(L"uninstall ") + (apps.visible ? L"shown " : L"hidden ") + name);
         return true;
     };
-    apps.startWorker = [&](std::function<void()>) {
+    apps.catalogFeed.startWorker = [&](std::function<void()>) {
         events.push_back(L"refresh");
         return platform::JoinableThread();
     };

@@ -184,7 +184,7 @@ TEST_F(LauncherWindowTest, ThePrebuildPlacesTheHiddenWindow) {
     apps.catalog = NumberedApps(30);
     apps.catalogReady = true;
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    ASSERT_FALSE(apps.prewarmThread.joinable());
+    ASSERT_FALSE(apps.catalogFeed.prewarmThread.joinable());
     SendMessageW(apps.Window(), WM_ALLAPPS_PREBUILD, 0, 0);
     EXPECT_TRUE(apps.visualsValid);
     EXPECT_FALSE(IsWindowVisible(apps.Window()));
