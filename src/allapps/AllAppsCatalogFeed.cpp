@@ -64,8 +64,8 @@ struct AllAppsWorkers {
             ++counted;
             const std::wstring& path = IconPathOf(entry);
             if (params.request.useMacIcons && BuiltinIconKindFor(path, entry.name) != BuiltinIconNone) continue;
-            const std::wstring key =
-                IconLoader::MakeIconKey(entry.launchId, entry.targetPath, params.request.iconPx, params.request.useMacIcons, 0);
+            const std::wstring key = IconLoader::MakeIconKey(entry.launchId, entry.targetPath, params.request.iconPx,
+                                                             params.request.useMacIcons, 0);
             loader->LoadFromDisk(key, path, true);
         }
     }
@@ -95,8 +95,8 @@ struct AllAppsWorkers {
             ++processed;
             const std::wstring& path = IconPathOf(entry);
             if (params.request.useMacIcons && ::BuiltinIconKindFor(path, entry.name) != BuiltinIconNone) continue;
-            const std::wstring key =
-                IconLoader::MakeIconKey(entry.launchId, entry.targetPath, params.request.iconPx, params.request.useMacIcons, 0);
+            const std::wstring key = IconLoader::MakeIconKey(entry.launchId, entry.targetPath, params.request.iconPx,
+                                                             params.request.useMacIcons, 0);
             if (processed <= kDiskReadIcons && !key.empty()) {
                 if (inMemory(key)) {
                     if (processed <= kPageZeroIcons) loader->TouchRecent(IconLoader::CacheFilePath(key, path));

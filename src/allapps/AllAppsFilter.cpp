@@ -153,7 +153,8 @@ void AllAppsFilter::Order(const std::vector<InstalledApp>& catalog, const std::u
         found.present[0] = true;
         for (const InstalledApp& e : catalog) {
             if (!e.isFolder) {
-                if (IsEntryHidden(e, hiddenKeys) && (s.empty() || MatchesSearch(e, s))) found.Add(e, NormalizePathKey(e.launchId));
+                if (IsEntryHidden(e, hiddenKeys) && (s.empty() || MatchesSearch(e, s)))
+                    found.Add(e, NormalizePathKey(e.launchId));
             } else if (IsEntryHidden(e, hiddenKeys)) {
                 if (s.empty() || MatchesSearch(e, s)) {
                     found.Add(e, kFolderKeyPrefix + e.nameKey);

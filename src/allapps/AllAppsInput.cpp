@@ -325,7 +325,7 @@ void AllAppsWindow::OnClick(float x, float y) {
         return;
     }
     if (HitAreas().HitTestPowerButton(x, y)) {
-        ShowPowerMenu();
+        menus.ShowPowerMenu(panelWidth, panelHeight);
         return;
     }
     const int footer = HitAreas().HitTestFooterButton(x, y);
@@ -421,7 +421,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
-                if (visible && !menuOpen && tickCount() - shownAt >= kReopenGuardMs) Hide();
+                if (visible && !menus.menuOpen && tickCount() - shownAt >= kReopenGuardMs) Hide();
             } else if (GetFocus() != window) {
                 SetFocus(window);
             }
@@ -502,7 +502,12 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             if (slot >= 0) {
                 POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
                 ClientToScreen(window, &point);
-                ShowTileMenu(slot, point);
+                const size_t index = static_cast<size_t>(page) * kSlotsPerPage + static_cast<size_t>(slot);
+                if (index < visibleEntries.size()) {
+                    const InstalledApp entry = *visibleEntries[index];
+                    const bool unhide = hiddenView && (!openFolder || AllAppsFilter::IsEntryHidden(entry, hiddenKeys));
+                    menus.ShowTileMenu(entry, unhide, point, hiddenKeys);
+                }
             }
             return true;
         }
@@ -548,7 +553,8 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             return true;
         }
         case WM_ALLAPPS_ACTIVATE:
-            LogSlowOpening();
+            opening.LogIfSlow(tickCount(), target ? target.LastComposeMs() : 0.0,
+                              target ? target.LastPresentMs() : 0.0);
             if (visible) {
                 ActivateForeground();
                 if (GetFocus() == window) {

@@ -77,10 +77,47 @@ void AllAppsWindow::Initialize(HMONITOR monitorHandle, const DockConfig& config,
         hideTaskbar = config.hideTaskbar;
         TakeLooks(config, scaleFactor);
         SetHiddenApps(config.hiddenApps);
-        PrepareGlassBackdrop();
+        PrepareLauncherBackdrop(composition, monitor);
         EnsureWindow();
+        AllAppsMenus::Panel& panel = menus.panel;
+        panel.window = [this] { return window; };
+        panel.style = [this] { return AllAppsMenus::Style{theme, glassOpacity, scale}; };
+        panel.hide = [this] { Hide(); };
+        panel.refocus = [this] {
+            if (visible && window && IsWindow(window)) ActivateForeground();
+        };
+        panel.startEntry = [this](const InstalledApp& entry) { return StartEntry(entry); };
+        panel.openFolder = [this](const InstalledApp& folder) {
+            for (size_t i = 0; i < visibleEntries.size(); ++i) {
+                if (visibleEntries[i]->isFolder && visibleEntries[i]->nameKey == folder.nameKey) {
+                    page = static_cast<int32_t>(i / kSlotsPerPage);
+                    ActivateEntry(static_cast<int>(i % kSlotsPerPage));
+                    return;
+                }
+            }
+        };
+        panel.hiddenChanged = [this] {
+            hoveredSlot = -1;
+            RefreshAll();
+        };
+        panel.refreshCatalog = [this](ProcessHandle uninstaller) { StartCatalogRefresh(std::move(uninstaller)); };
+        panel.pinToDock = [this](const InstalledApp& entry) {
+            if (!callbacks.onPinToDock) return false;
+            callbacks.onPinToDock(entry);
+            return true;
+        };
+        panel.hideApp = [this](const InstalledApp& entry) {
+            if (callbacks.onHideApp) callbacks.onHideApp(entry);
+        };
+        panel.unhideApp = [this](const InstalledApp& entry) {
+            if (callbacks.onUnhideApp) callbacks.onUnhideApp(entry);
+        };
+        panel.unhideAll = [this] {
+            if (callbacks.onUnhideAll) callbacks.onUnhideAll();
+        };
         catalogFeed.iconLoader = iconLoader;
-        if (!catalogReady) catalogFeed.StartPrewarm(PrewarmFor(monitor, scale, hideTaskbar, dockReserve, useMacIcons, hiddenKeys));
+        if (!catalogReady)
+            catalogFeed.StartPrewarm(PrewarmFor(monitor, scale, hideTaskbar, dockReserve, useMacIcons, hiddenKeys));
         catalogFeed.StartWatch();
     });
 }

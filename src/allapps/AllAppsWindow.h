@@ -31,6 +31,8 @@
 #include "allapps/AllAppsHitAreas.h"
 #include "allapps/AllAppsIme.h"
 #include "allapps/AllAppsLooks.h"
+#include "allapps/AllAppsMenus.h"
+#include "allapps/AllAppsSearchFieldPaint.h"
 #include "allapps/AllAppsSearchText.h"
 #include "allapps/CaretBlink.h"
 #include "apps/FolderWatch.h"
@@ -62,6 +64,17 @@ constexpr UINT WM_ALLAPPS_ICONS_READY = 0x804A;
 // Timer 3: the hidden prebuild tries again once the device's first drawing is done.
 constexpr UINT_PTR kPrebuildRetryTimer = 3;
 
+// An opening on its way to its first frame, for the log when it is slow:
+// how long its press waited in the queue, and when the toggle began and ended.
+struct AllAppsOpening {
+    static constexpr uint64_t kSlowOpeningMs = 100;
+    uint64_t queuedMs = 0, began = 0, prepared = 0;
+
+    // Once the opening's frame is out: says where an opening slower than
+    // kSlowOpeningMs spent its time, and forgets the opening.
+    void LogIfSlow(uint64_t now, double composeMs, double presentMs);
+};
+
 // Tabs 1..6 equal the app categories; 7 is the hidden-apps view.
 enum AllAppsTab : int32_t {
     kAllAppsTabAll = 0,
@@ -90,6 +103,10 @@ struct AllAppsTileSlot {
 
 // The page's label surfaces by key: a few pages' worth, kept small.
 std::unordered_map<std::wstring, SurfaceBrush> MakeTileLabelCache();
+
+// Starts filtering the wallpaper under the glass's tint on a worker, over
+// every row the window takes: where it is made and on its monitor.
+void PrepareLauncherBackdrop(CompositionHost* composition, HMONITOR monitor);
 
 class AllAppsWindow : public GlassWindow {
 public:
@@ -158,23 +175,15 @@ public:
 
     // ---- input (content DIP in) ----
     AllAppsHitAreas HitAreas() const {
-        return {panelWidth,           panelHeight, page,       pageCount,          visibleEntries.size(),
-                indexLetters.size(),  openFolder != nullptr, hiddenView, !hiddenKeys.empty(), searchText.empty()};
+        return {panelWidth,          panelHeight,           page,       pageCount,           visibleEntries.size(),
+                indexLetters.size(), openFolder != nullptr, hiddenView, !hiddenKeys.empty(), searchText.empty()};
     }
     void ActivateEntry(int slot);
     // Hides the window and starts the entry; stays, and returns false, when
     // nothing can start (the planner logged why).
     bool StartEntry(const InstalledApp& entry);
     void ActivateForeground();
-    // Once the opening's frame is out: says where an opening slower than
-    // kSlowOpeningMs spent its time.
-    void LogSlowOpening();
-    static constexpr uint64_t kSlowOpeningMs = 100;
     void UpdateImeWindow();
-
-    // ---- menus ----
-    void ShowTileMenu(int slot, POINT screenPoint);
-    void ShowPowerMenu();
 
     // ---- painting ----
     // The chrome, and the search field with it; each only when what it shows changed.
@@ -191,18 +200,6 @@ public:
     void OnIconsReady();
     void RedrawHover();
     void PaintChrome(ID2D1DeviceContext* context, int pixelWidth, int pixelHeight, bool dark);
-    // The field and its clear button without the text or caret, kept once
-    // painted; the text and its underline go over it on the processor.
-    void PaintSearchField(ID2D1DeviceContext* context, bool dark);
-    void DrawSearchText(raster::Image& pixels, bool dark, const SearchTextExtent& extent);
-    // The search text's extent, laid out once per text; the caret's x (content DIP) after it.
-    SearchTextExtent MeasureSearchText();
-    float SearchCaretX(const SearchTextExtent& extent) const;
-    raster::Image PaintPageDots(int pixelWidth, int pixelHeight, bool dark) const;
-    raster::Image PaintIndexBar(int pixelWidth, int pixelHeight, bool dark) const;
-    // A tile's label, rasterized on the processor: a page of names never
-    // shown before costs no Direct2D draw.
-    raster::Image PaintTileLabel(const std::wstring& name, IDWriteTextFormat* format, SIZE px, bool dark) const;
     // The slot shows the entry's label from the page's surfaces or the kept
     // pixels, or drawn now when `mayDraw`; false when it is left to draw.
     bool ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& entry, bool mayDraw);
@@ -214,8 +211,9 @@ public:
     GraphicsDevice* device = nullptr;
     CompositionHost* composition = nullptr;
     IconLoader* iconLoader = nullptr;
-    MacMenuWindow* menu = nullptr;
     Callbacks callbacks;
+    // The tile and power menus; the dock hands them its menu window.
+    AllAppsMenus menus;
 
     // ---- composition objects above the glass ----
     // The chrome is the part's content sprite, the first above the glass.
@@ -231,7 +229,7 @@ public:
     POINT caretOriginPx = {0, 0};  // the caret surface's top left in the chrome's pixels
     float caretX = 0.0f;
     float caretPaintedX = -1.0f;  // the x the caret surface was painted for (pixels, in its surface)
-    std::unordered_map<std::wstring, SearchTextExtent> searchExtents;  // by text, NUL, composition
+    SearchTextMeasure searchExtents;
     // What each element showed when last painted: the same look is not painted again.
     ChromeLook chromeLook;
     SearchFieldLook searchLook;
@@ -257,13 +255,8 @@ public:
     bool catalogReady = false;
     bool catalogPollActive = false;
     int32_t catalogPollCount = 0;
-    bool menuOpen = false;
     uint64_t shownAt = 0;
-    // An opening on its way to its first frame, for the log when it is slow:
-    // how long its press waited in the queue, and when the toggle began and ended.
-    struct Opening {
-        uint64_t queuedMs = 0, began = 0, prepared = 0;
-    } opening;
+    AllAppsOpening opening;
     uint64_t hiddenAt = 0;
     std::vector<InstalledApp> catalog;
     std::vector<const InstalledApp*> visibleEntries;
@@ -347,14 +340,6 @@ public:
     std::function<void()> openSettings = [] {
         ShellExecuteW(nullptr, L"open", L"ms-settings:", nullptr, nullptr, SW_SHOWNORMAL);
     };
-    // The menus' nested loop; empty means menu->ShowModal. Tests choose the id.
-    std::function<int(POINT, const std::vector<MacMenuItem>&)> showMenu;
-    std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> canUninstall = CanUninstallApp;
-    std::function<bool(const std::wstring&, const std::wstring&, ProcessHandle*)> uninstall = UninstallApp;
-    std::function<void(const std::wstring&)> openFileLocation = [](const std::wstring& path) {
-        OpenFileLocation(path);
-    };
-    PowerOps powerOps = DefaultPowerOps();
     // The input method behind the search box; tests play one.
     ImeOps imeOps = DefaultImeOps();
 
@@ -377,13 +362,7 @@ private:
     void OnChar(wchar_t unit);
     void PasteFromClipboard();
     void OnImeComposition(LPARAM flags);
-    int RunMenu(POINT screenPoint, const std::vector<MacMenuItem>& rows);
-    void RefocusIfVisible();
-    void ActivateCopiedEntry(const InstalledApp& entry);
     void EnsureWindow();
-    // Starts filtering the wallpaper under the glass's tint on a worker, over
-    // every row the window takes: where it is made and on its monitor.
-    void PrepareGlassBackdrop();
     void BuildVisualTree();
     void ApplyTintIfChanged(bool force, bool* changed);
     void PlaceVisuals();
@@ -393,5 +372,4 @@ private:
     void FireRequestFrame() {
         if (callbacks.onRequestFrame) callbacks.onRequestFrame();
     }
-
 };

@@ -7,6 +7,7 @@
 
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
+#include "allapps/AllAppsPieces.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(LauncherWindowTest, ChromePixelsInTheDarkTheme) {
     const SIZE px = apps.cacheLabelPx;
     const std::wstring& name = apps.visibleEntries[0]->name;
     const auto format = MakeTileLabelFormat(graphics.dwriteFactory.Get(), apps.scale);
-    const raster::Image fresh = apps.PaintTileLabel(name, format.Get(), px, true);
+    const raster::Image fresh = PaintTileLabel(graphics.dwriteFactory.Get(), name, format.Get(), px, true, apps.scale);
     const raster::Image& kept = apps.tileSurfaceCache.at(name).surface.Pixels();
     EXPECT_TRUE(std::equal(kept.Data(), kept.Data() + px.cx * px.cy, fresh.Data()));
 
