@@ -79,42 +79,6 @@ void AllAppsWindow::Initialize(HMONITOR monitorHandle, const DockConfig& config,
         SetHiddenApps(config.hiddenApps);
         PrepareLauncherBackdrop(composition, monitor);
         EnsureWindow();
-        AllAppsMenus::Panel& panel = menus.panel;
-        panel.window = [this] { return window; };
-        panel.style = [this] { return AllAppsMenus::Style{theme, glassOpacity, scale}; };
-        panel.hide = [this] { Hide(); };
-        panel.refocus = [this] {
-            if (visible && window && IsWindow(window)) ActivateForeground();
-        };
-        panel.startEntry = [this](const InstalledApp& entry) { return StartEntry(entry); };
-        panel.openFolder = [this](const InstalledApp& folder) {
-            for (size_t i = 0; i < visibleEntries.size(); ++i) {
-                if (visibleEntries[i]->isFolder && visibleEntries[i]->nameKey == folder.nameKey) {
-                    page = static_cast<int32_t>(i / kSlotsPerPage);
-                    ActivateEntry(static_cast<int>(i % kSlotsPerPage));
-                    return;
-                }
-            }
-        };
-        panel.hiddenChanged = [this] {
-            hoveredSlot = -1;
-            RefreshAll();
-        };
-        panel.refreshCatalog = [this](ProcessHandle uninstaller) { StartCatalogRefresh(std::move(uninstaller)); };
-        panel.pinToDock = [this](const InstalledApp& entry) {
-            if (!callbacks.onPinToDock) return false;
-            callbacks.onPinToDock(entry);
-            return true;
-        };
-        panel.hideApp = [this](const InstalledApp& entry) {
-            if (callbacks.onHideApp) callbacks.onHideApp(entry);
-        };
-        panel.unhideApp = [this](const InstalledApp& entry) {
-            if (callbacks.onUnhideApp) callbacks.onUnhideApp(entry);
-        };
-        panel.unhideAll = [this] {
-            if (callbacks.onUnhideAll) callbacks.onUnhideAll();
-        };
         catalogFeed.iconLoader = iconLoader;
         if (!catalogReady)
             catalogFeed.StartPrewarm(PrewarmFor(monitor, scale, hideTaskbar, dockReserve, useMacIcons, hiddenKeys));
@@ -169,6 +133,43 @@ LRESULT AllAppsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
 void AllAppsWindow::EnsureWindow() {
     if (window && IsWindow(window)) return;
     window = nullptr;
+    // The menus run only over the window, and act on the panel.
+    AllAppsMenus::Panel& panel = menus.panel;
+    panel.window = [this] { return window; };
+    panel.style = [this] { return AllAppsMenus::Style{theme, glassOpacity, scale}; };
+    panel.hide = [this] { Hide(); };
+    panel.refocus = [this] {
+        if (visible && window && IsWindow(window)) ActivateForeground();
+    };
+    panel.startEntry = [this](const InstalledApp& entry) { return StartEntry(entry); };
+    panel.openFolder = [this](const InstalledApp& folder) {
+        for (size_t i = 0; i < visibleEntries.size(); ++i) {
+            if (visibleEntries[i]->isFolder && visibleEntries[i]->nameKey == folder.nameKey) {
+                page = static_cast<int32_t>(i / kSlotsPerPage);
+                ActivateEntry(static_cast<int>(i % kSlotsPerPage));
+                return;
+            }
+        }
+    };
+    panel.hiddenChanged = [this] {
+        hoveredSlot = -1;
+        RefreshAll();
+    };
+    panel.refreshCatalog = [this](ProcessHandle uninstaller) { StartCatalogRefresh(std::move(uninstaller)); };
+    panel.pinToDock = [this](const InstalledApp& entry) {
+        if (!callbacks.onPinToDock) return false;
+        callbacks.onPinToDock(entry);
+        return true;
+    };
+    panel.hideApp = [this](const InstalledApp& entry) {
+        if (callbacks.onHideApp) callbacks.onHideApp(entry);
+    };
+    panel.unhideApp = [this](const InstalledApp& entry) {
+        if (callbacks.onUnhideApp) callbacks.onUnhideApp(entry);
+    };
+    panel.unhideAll = [this] {
+        if (callbacks.onUnhideAll) callbacks.onUnhideAll();
+    };
     HINSTANCE module = instance ? instance : GetModuleHandleW(nullptr);
     platform::RegisterWindowClass(module, kClassName, &platform::WindowProcedure<kWindowBinding>);
     // Our compositor presents the panel with UpdateLayeredWindow, which needs the
