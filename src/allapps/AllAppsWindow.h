@@ -6,10 +6,13 @@
 // and ticks it while it animates. Its window, target, root and glass are its
 // GlassWindow's, whose content sprite shows the chrome.
 //
-// The class is split by idea over several files: filtering (AllAppsFilter),
-// the shared geometry (AllAppsGeometry), the frame step (AllAppsFrame), the
-// catalog workers (AllAppsCatalog), the painters (AllAppsChrome, AllAppsTiles)
-// and opening and closing (AllAppsOpenClose).
+// What it holds apart: the catalog's workers (AllAppsCatalogFeed), the
+// filter and order of the entries (AllAppsFilter), the hit tests
+// (AllAppsHitAreas), the menus (AllAppsMenus), the search field's and other
+// pieces' painting (AllAppsSearchFieldPaint, AllAppsPieces) and the shared
+// geometry (AllAppsGeometry). The class itself is spread over the frame step
+// (AllAppsFrame), its side of the catalog (AllAppsCatalog), the painters
+// (AllAppsChrome, AllAppsTiles), input and opening and closing.
 
 #include <windows.h>
 #include <shellapi.h>
