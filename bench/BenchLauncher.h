@@ -21,7 +21,7 @@ public:
         apps.composition = &device.host;
         apps.iconLoader = &loader;
         apps.dockReserve = kDockReserve;
-        apps.catalogSource = {};
+        apps.catalogFeed.source = {};
         apps.catalog = BenchCatalog();
         apps.catalogReady = true;
         config.theme = 1;

@@ -10,6 +10,7 @@
 #include "allapps/AllAppsChromeStyle.h"
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
+#include "allapps/AllAppsPieces.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
 #include "render/CompositionHost.h"
@@ -165,7 +166,7 @@ void AllAppsWindow::RedrawPageDots() {
         pageDotsLook = PageDotsLook();
         // A page turn shows dots never drawn before: worked out as coverage,
         // they cost no Direct2D draw.
-        if (composition->PaintPixels(pageDotsView.surface, PaintPageDots(px.cx, px.cy, dark))) pageDotsLook = look;
+        if (composition->PaintPixels(pageDotsView.surface, PaintPageDots(look))) pageDotsLook = look;
     } catch (const comp::HResultError& error) {
         LogMessage(L"AllAppsWindow::RedrawPageDots winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -203,10 +204,13 @@ void AllAppsWindow::RedrawIndexBar() {
                      hoveredLetter);
             const std::wstring key = head + std::wstring(indexLetters.begin(), indexLetters.end());
             const raster::Image* pixels = composition->paintedPixels.Find(key);
-            if (!pixels) pixels = composition->paintedPixels.Keep(key, PaintIndexBar(px.cx, px.cy, dark));
+            if (!pixels)
+                pixels =
+                    composition->paintedPixels.Keep(key, PaintIndexBar(device->dwriteFactory.Get(), look, panelWidth));
             painted = composition->PaintPixels(indexBarView.surface, *pixels);
         } else {
-            painted = composition->PaintPixels(indexBarView.surface, PaintIndexBar(px.cx, px.cy, dark));
+            painted = composition->PaintPixels(indexBarView.surface,
+                                               PaintIndexBar(device->dwriteFactory.Get(), look, panelWidth));
         }
         if (painted) indexBarLook = std::move(look);
     } catch (const comp::HResultError& error) {
@@ -275,9 +279,14 @@ void AllAppsWindow::PaintChrome(ID2D1DeviceContext* context, int, int, bool dark
     }
 }
 
-raster::Image AllAppsWindow::PaintPageDots(int pixelWidth, int pixelHeight, bool dark) const {
+raster::Image PaintPageDots(const PageDotsLook& look) {
+    const int pixelWidth = look.width;
+    const int pixelHeight = look.height;
+    const float scale = look.scale;
+    const bool dark = look.dark;
+    const int page = look.page;
     raster::Image pixels(pixelWidth, pixelHeight);
-    const int n = pageCount;
+    const int n = look.pageCount;
     const float cy = static_cast<float>(pixelHeight) / 2.0f;
     for (int i = 0; i < n; ++i) {
         const float cx = PageDotCenterX(i, n, pixelWidth, scale);
@@ -313,9 +322,15 @@ void StrokeRoundBox(raster::ImageView pixels, float scale, float l, float t, flo
 
 }  // namespace
 
-raster::Image AllAppsWindow::PaintIndexBar(int pixelWidth, int pixelHeight, bool dark) const {
-    raster::Image pixels(pixelWidth, pixelHeight);
-    IDWriteFactory* factory = device ? device->dwriteFactory.Get() : nullptr;
+raster::Image PaintIndexBar(IDWriteFactory* factory, const IndexBarLook& look, float panelWidth) {
+    const float scale = look.scale;
+    const bool dark = look.dark;
+    const std::vector<uint16_t>& indexLetters = look.letters;
+    const std::vector<float>& letterScales = look.scales;
+    const std::vector<float>& letterLifts = look.lifts;
+    const uint16_t indexLetter = look.selected;
+    const int hoveredLetter = look.hovered;
+    raster::Image pixels(look.width, look.height);
     const size_t n = indexLetters.size();
     if (!factory || n == 0) return pixels;
     const Rgba primary = Pick(dark, {0.97f, 0.98f, 1.00f, 0.98f}, {0.06f, 0.08f, 0.12f, 0.98f});
@@ -334,7 +349,7 @@ raster::Image AllAppsWindow::PaintIndexBar(int pixelWidth, int pixelHeight, bool
     ComPtr<IDWriteTextFormat> format = MakeLauncherFormat(factory, DWRITE_FONT_WEIGHT_BOLD, 18.0f);
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    order = SortIndexLettersByScale(std::move(order));
+    order = SortIndexLettersByScale(std::move(order), letterScales, hoveredLetter);
     for (int i : order) {
         const size_t u = static_cast<size_t>(i);
         const float k = u < letterScales.size() ? letterScales[u] : 1.0f;

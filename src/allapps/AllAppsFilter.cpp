@@ -1,5 +1,5 @@
-// Which entries the pages show, in which order, and which letters the index
-// bar offers: pure logic over the catalog and the view state.
+#include "allapps/AllAppsFilter.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "allapps/AllAppsWindow.h"
 #include "config/PathText.h"
 
 namespace {
@@ -60,12 +59,12 @@ struct Collector {
 
 }  // namespace
 
-bool AllAppsWindow::IsEntryHidden(const InstalledApp& entry) const {
+bool AllAppsFilter::IsEntryHidden(const InstalledApp& entry, const std::unordered_set<std::wstring>& hiddenKeys) {
     if (entry.isFolder && hiddenKeys.count(kFolderKeyPrefix + entry.nameKey) != 0) return true;
     return hiddenKeys.count(NormalizePathKey(entry.launchId)) != 0;
 }
 
-bool AllAppsWindow::MatchesSearch(const InstalledApp& entry, const std::wstring& s) {
+bool AllAppsFilter::MatchesSearch(const InstalledApp& entry, const std::wstring& s) {
     if (entry.nameKey.find(s) != std::wstring::npos) return true;
     if (entry.targetPath.empty()) return false;
     // Every entry is asked at each keystroke: the stem is looked at in place,
@@ -73,9 +72,13 @@ bool AllAppsWindow::MatchesSearch(const InstalledApp& entry, const std::wstring&
     return ContainsFolded(PathStem(entry.targetPath), s);
 }
 
-void AllAppsWindow::SortVisibleEntriesByName() { std::sort(visibleEntries.begin(), visibleEntries.end(), NameLess); }
+void AllAppsFilter::SortByName(std::vector<const InstalledApp*>& entries) {
+    std::sort(entries.begin(), entries.end(), NameLess);
+}
 
-void AllAppsWindow::CollectSearchMatches(const std::wstring& s) {
+void AllAppsFilter::CollectSearchMatches(const std::vector<InstalledApp>& catalog,
+                                         const std::unordered_set<std::wstring>& hiddenKeys, int32_t categoryTab,
+                                         const std::wstring& s) {
     const bool narrows = searchMatches.Narrows(s, catalog.data(), catalog.size(), categoryTab, hiddenKeys);
     searchMatches.text = s;
     if (narrows) {
@@ -90,7 +93,7 @@ void AllAppsWindow::CollectSearchMatches(const std::wstring& s) {
     std::vector<SearchMatch>& matches = searchMatches.matches;
     matches.clear();
     for (const InstalledApp& e : catalog) {
-        if (IsEntryHidden(e)) continue;
+        if (IsEntryHidden(e, hiddenKeys)) continue;
         if (!e.isFolder) {
             if (FitsTab(categoryTab, e.category) && MatchesSearch(e, s))
                 matches.push_back({&e, nullptr, NormalizePathKey(e.launchId)});
@@ -98,7 +101,7 @@ void AllAppsWindow::CollectSearchMatches(const std::wstring& s) {
         }
         const bool folderMatches = MatchesSearch(e, s);
         for (const InstalledApp& child : e.children) {
-            if (IsEntryHidden(child)) continue;
+            if (IsEntryHidden(child, hiddenKeys)) continue;
             const bool fits = FitsTab(categoryTab, child.category) || FitsTab(categoryTab, e.category);
             if (fits && (folderMatches || MatchesSearch(child, s)))
                 matches.push_back({&child, &e, NormalizePathKey(child.launchId)});
@@ -106,11 +109,17 @@ void AllAppsWindow::CollectSearchMatches(const std::wstring& s) {
     }
 }
 
-void AllAppsWindow::ApplyFilterAndLayout() {
+void AllAppsFilter::Order(const std::vector<InstalledApp>& catalog, const std::unordered_set<std::wstring>& hiddenKeys,
+                          AllAppsQuery& query, std::vector<const InstalledApp*>& visibleEntries,
+                          std::vector<uint16_t>& indexLetters) {
+    const int32_t categoryTab = query.categoryTab;
+    const bool hiddenView = query.hiddenView;
+    const InstalledApp*& openFolder = query.openFolder;
+    uint16_t& indexLetter = query.indexLetter;
     visibleEntries.clear();
     std::array<bool, kLetterSlots> present{};
     present[0] = true;
-    const std::wstring s = NormalizePathKey(searchText);
+    const std::wstring s = NormalizePathKey(query.searchText);
     if (!s.empty()) openFolder = nullptr;
     if (s.empty()) searchMatches.Forget();
 
@@ -136,18 +145,17 @@ void AllAppsWindow::ApplyFilterAndLayout() {
 
     if (openFolder) {
         for (const InstalledApp& child : openFolder->children) {
-            if (hiddenView || !IsEntryHidden(child)) visibleEntries.push_back(&child);
+            if (hiddenView || !IsEntryHidden(child, hiddenKeys)) visibleEntries.push_back(&child);
         }
         indexLetters.clear();
-        letterScales.clear();
-        letterLifts.clear();
     } else if (hiddenView) {
         Collector found;
         found.present[0] = true;
         for (const InstalledApp& e : catalog) {
             if (!e.isFolder) {
-                if (IsEntryHidden(e) && (s.empty() || MatchesSearch(e, s))) found.Add(e, NormalizePathKey(e.launchId));
-            } else if (IsEntryHidden(e)) {
+                if (IsEntryHidden(e, hiddenKeys) && (s.empty() || MatchesSearch(e, s)))
+                    found.Add(e, NormalizePathKey(e.launchId));
+            } else if (IsEntryHidden(e, hiddenKeys)) {
                 if (s.empty() || MatchesSearch(e, s)) {
                     found.Add(e, kFolderKeyPrefix + e.nameKey);
                 } else {
@@ -158,7 +166,7 @@ void AllAppsWindow::ApplyFilterAndLayout() {
             } else {
                 const bool folderMatches = !s.empty() && MatchesSearch(e, s);
                 for (const InstalledApp& child : e.children) {
-                    if (IsEntryHidden(child) && (s.empty() || folderMatches || MatchesSearch(child, s))) {
+                    if (IsEntryHidden(child, hiddenKeys) && (s.empty() || folderMatches || MatchesSearch(child, s))) {
                         found.Add(child, NormalizePathKey(child.launchId));
                     }
                 }
@@ -166,9 +174,9 @@ void AllAppsWindow::ApplyFilterAndLayout() {
         }
         buildLetters(found.present);
         takeLetter(found.entries);
-        SortVisibleEntriesByName();
+        SortByName(visibleEntries);
     } else if (!s.empty()) {
-        CollectSearchMatches(s);
+        CollectSearchMatches(catalog, hiddenKeys, categoryTab, s);
         std::unordered_set<std::wstring_view> keys;
         std::vector<const InstalledApp*> found;
         std::array<bool, kLetterSlots> marks{};
@@ -182,7 +190,7 @@ void AllAppsWindow::ApplyFilterAndLayout() {
         takeLetter(found);
     } else {
         for (const InstalledApp& e : catalog) {
-            if (IsEntryHidden(e)) continue;
+            if (IsEntryHidden(e, hiddenKeys)) continue;
             const bool fits = FitsTab(categoryTab, e.category);
             if (!e.isFolder) {
                 if (e.isPrimary && fits) present[LetterSlotOf(e.initial)] = true;
@@ -190,14 +198,14 @@ void AllAppsWindow::ApplyFilterAndLayout() {
             }
             if (fits) present[LetterSlotOf(e.initial)] = true;
             for (const InstalledApp& child : e.children) {
-                if (IsEntryHidden(child)) continue;
+                if (IsEntryHidden(child, hiddenKeys)) continue;
                 if (FitsTab(categoryTab, child.category) || fits) present[LetterSlotOf(child.initial)] = true;
             }
         }
         buildLetters(present);
         if (indexLetter == 0) {
             for (const InstalledApp& e : catalog) {
-                if (!IsEntryHidden(e) && FitsTab(categoryTab, e.category) && (e.isFolder || e.isPrimary)) {
+                if (!IsEntryHidden(e, hiddenKeys) && FitsTab(categoryTab, e.category) && (e.isFolder || e.isPrimary)) {
                     visibleEntries.push_back(&e);
                 }
             }
@@ -208,7 +216,7 @@ void AllAppsWindow::ApplyFilterAndLayout() {
                 if (keys.insert(std::move(key)).second) visibleEntries.push_back(&entry);
             };
             for (const InstalledApp& e : catalog) {
-                if (IsEntryHidden(e)) continue;
+                if (IsEntryHidden(e, hiddenKeys)) continue;
                 const bool fits = FitsTab(categoryTab, e.category);
                 if (!e.isFolder) {
                     if (e.isPrimary && fits && e.initial == letter) add(e, NormalizePathKey(e.launchId));
@@ -220,22 +228,14 @@ void AllAppsWindow::ApplyFilterAndLayout() {
                     add(e, NormalizePathKey(e.launchId));
                 }
                 for (const InstalledApp& child : e.children) {
-                    if (IsEntryHidden(child)) continue;
+                    if (IsEntryHidden(child, hiddenKeys)) continue;
                     if (!(FitsTab(categoryTab, child.category) || fits)) continue;
                     if (child.initial != letter) continue;
                     if (folderAdded && child.nameKey == e.nameKey) continue;
                     add(child, child.isFolder ? kFolderKeyPrefix + child.nameKey : NormalizePathKey(child.launchId));
                 }
             }
-            SortVisibleEntriesByName();
+            SortByName(visibleEntries);
         }
     }
-
-    if (!openFolder) {
-        letterScales.resize(indexLetters.size(), 1.0f);
-        letterLifts.resize(indexLetters.size(), 0.0f);
-    }
-    const int n = static_cast<int>(visibleEntries.size());
-    pageCount = std::max(1, (n + kSlotsPerPage - 1) / kSlotsPerPage);
-    page = std::clamp(page, 0, pageCount - 1);
 }

@@ -68,7 +68,7 @@ void AllAppsWindow::HandleWheel(int delta, bool horizontal) {
 }
 
 void AllAppsWindow::Tick(float dt) {
-    if (!visible || !TreeReady()) {
+    if (!visible || !TileSlotsBuilt()) {
         tilesAnimating = indexAnimating = sliding = false;
         return;
     }
@@ -158,17 +158,4 @@ void AllAppsWindow::UpdateTileTransforms() {
                                  s * (slot.iconSize + 11.0f + (size - slot.iconSize) * 0.32f + slot.offsetY * 0.4f),
                                  0.0f});
     }
-}
-
-std::vector<int> AllAppsWindow::SortIndexLettersByScale(std::vector<int> order) const {
-    auto scaleOf = [&](int i) {
-        return i >= 0 && static_cast<size_t>(i) < letterScales.size() ? letterScales[static_cast<size_t>(i)] : 1.0f;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
-        const float si = scaleOf(i);
-        const float sj = scaleOf(j);
-        if (std::fabs(si - sj) > 0.005f) return si < sj;
-        return i != hoveredLetter && j == hoveredLetter;
-    });
-    return order;
 }

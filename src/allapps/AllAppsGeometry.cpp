@@ -111,3 +111,17 @@ float PageDotCenterX(int dot, int dotCount, int stripWidth, float s) {
     return static_cast<float>(dot) * 14.0f * s +
            (static_cast<float>(stripWidth) - static_cast<float>(dotCount - 1) * 14.0f * s) / 2.0f;
 }
+
+std::vector<int> SortIndexLettersByScale(std::vector<int> order, const std::vector<float>& letterScales,
+                                         int hoveredLetter) {
+    auto scaleOf = [&](int i) {
+        return i >= 0 && static_cast<size_t>(i) < letterScales.size() ? letterScales[static_cast<size_t>(i)] : 1.0f;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
+        const float si = scaleOf(i);
+        const float sj = scaleOf(j);
+        if (std::fabs(si - sj) > 0.005f) return si < sj;
+        return i != hoveredLetter && j == hoveredLetter;
+    });
+    return order;
+}

@@ -96,3 +96,8 @@ std::wstring AllAppsTileIconKey(const InstalledApp& entry, int iconPx, bool macI
 
 // The page-dot centres (surface pixels) of n dots on a strip of the given width.
 float PageDotCenterX(int dot, int dotCount, int stripWidth, float scale);
+
+// The index letters in painting order: the larger over the smaller, the
+// hovered one over an equal neighbour.
+std::vector<int> SortIndexLettersByScale(std::vector<int> order, const std::vector<float>& letterScales,
+                                         int hoveredLetter);

@@ -3,13 +3,15 @@
 // joins the search.
 #include "allapps/AllAppsSearchText.h"
 #include "allapps/AllAppsWindow.h"
+#include "render/GraphicsDevice.h"
 
 void AllAppsWindow::UpdateImeWindow() {
     if (!window || !imeOps.getContext) return;
     const HIMC context = imeOps.getContext(window);
     if (!context) return;
     // The field measured this text already: the window follows its end.
-    const SearchTextExtent extent = MeasureSearchText();
+    const SearchTextExtent extent =
+        searchExtents.Measure(device ? device->dwriteFactory.Get() : nullptr, searchText, imeComposition);
     const ImeWindowPlacement placement =
         ImeWindowPlacementFor(panelWidth, scale, extent.measured ? extent.endX : -1.0f);
     imeOps.setCompositionWindow(context, placement.composition);

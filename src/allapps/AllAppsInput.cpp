@@ -19,8 +19,6 @@ constexpr size_t kPasteLimit = 128;
 
 float CellHeight(float h) { return std::max(h - 208.0f, 100.0f) / 4.0f; }
 
-float SearchWidth(float w) { return std::clamp(w - 160.0f, 120.0f, 400.0f); }
-
 bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -51,86 +49,6 @@ void RemoveLastCharacter(std::wstring& search) {
     if (size == 0) return;
     const bool pair = size >= 2 && IsLowSurrogate(search[size - 1]) && IsHighSurrogate(search[size - 2]);
     search.resize(size - (pair ? 2 : 1));
-}
-
-int AllAppsWindow::HitTestTile(float x, float y) const {
-    const float w = panelWidth;
-    const float ch = CellHeight(panelHeight);
-    if (x < kGridLeft || x >= w - kGridLeft || y < kGridTop || y >= kGridTop + 4.0f * ch) return -1;
-    const int column = static_cast<int>((x - kGridLeft) / ((w - 56.0f) / 6.0f));
-    const int row = static_cast<int>((y - kGridTop) / ch);
-    const int slot = column + kGridColumns * row;
-    if (slot > kSlotsPerPage - 1) return -1;
-    const size_t index = static_cast<size_t>(page) * kSlotsPerPage + static_cast<size_t>(slot);
-    return index < visibleEntries.size() ? slot : -1;
-}
-
-bool AllAppsWindow::HitTestSearchBox(float x, float y) const {
-    const float sw = SearchWidth(panelWidth);
-    const float x0 = (panelWidth - sw) / 2.0f;
-    return x >= x0 && x <= x0 + sw && y >= 18.0f && y <= 54.0f;
-}
-
-bool AllAppsWindow::HitTestSearchClear(float x, float y) const {
-    if (searchText.empty()) return false;
-    const float sw = SearchWidth(panelWidth);
-    const float x1 = (panelWidth - sw) / 2.0f + sw;
-    return x >= x1 - 30.0f && x <= x1 - 4.0f && y >= 22.0f && y <= 50.0f;
-}
-
-int AllAppsWindow::HitTestCategoryTab(float x, float y) const {
-    if (openFolder || y < 62.0f || y > 90.0f) return -1;
-    const TabLayout tabs = TabsFor(panelWidth);
-    for (int i = 0; i < 8; ++i) {
-        const float left = TabLeft(tabs, i);
-        if (x >= left && x <= left + tabs.width) return i;
-    }
-    return -1;
-}
-
-bool AllAppsWindow::HitTestRestoreAll(float x, float y) const {
-    if (!hiddenView || openFolder || hiddenKeys.empty()) return false;
-    const float mid = panelWidth / 2.0f;
-    return x >= mid + 29.5f && x <= mid + 145.5f && y >= panelHeight - 42.0f && y <= panelHeight - 10.0f;
-}
-
-bool AllAppsWindow::HitTestPowerButton(float x, float y) const {
-    if (openFolder) return false;
-    return std::fabs(x - panelWidth / 2.0f) <= 17.5f && std::fabs(y - (panelHeight - 26.0f)) <= 17.5f;
-}
-
-bool AllAppsWindow::HitTestCloseButton(float x, float y) const {
-    return x >= panelWidth - 50.0f && x <= panelWidth - 12.0f && y >= 12.0f && y <= 42.0f;
-}
-
-int AllAppsWindow::HitTestFooterButton(float x, float y) const {
-    if (y < panelHeight - 42.0f || y > panelHeight - 10.0f) return -1;
-    if (x >= 24.0f && x <= 156.0f) return 0;
-    if (x >= panelWidth - 156.0f && x <= panelWidth - 24.0f) return 1;
-    return -1;
-}
-
-int AllAppsWindow::HitTestIndexLetter(float x, float y) const {
-    const size_t n = indexLetters.size();
-    if (n < 2) return -1;
-    const IndexBarLayout bar = IndexBarFor(panelWidth, n);
-    if (x < bar.left + 4.0f || x >= bar.left + bar.width - 4.0f) return -1;
-    if (y < panelHeight - 88.0f || y > panelHeight - 58.0f) return -1;
-    const int letter = static_cast<int>((x - bar.left - 4.0f) / bar.cell);
-    return std::clamp(letter, 0, static_cast<int>(n) - 1);
-}
-
-bool AllAppsWindow::HitTestBackButton(float x, float y) const {
-    return openFolder && x >= 28.0f && x <= 104.0f && y >= 62.0f && y <= 90.0f;
-}
-
-int AllAppsWindow::HitTestPageDot(float x, float y) const {
-    if (pageCount <= 1 || std::fabs(y - (panelHeight - 97.0f)) > 10.0f) return -1;
-    const float first = (panelWidth - static_cast<float>(pageCount - 1) * 14.0f) / 2.0f;
-    for (int i = 0; i < pageCount; ++i) {
-        if (std::fabs(x - (static_cast<float>(i) * 14.0f + first)) <= 7.0f) return i;
-    }
-    return -1;
 }
 
 void AllAppsWindow::ActivateEntry(int slot) {
@@ -224,7 +142,7 @@ void AllAppsWindow::FocusSearch(bool placeIme) {
 
 void AllAppsWindow::OnPointerDown(float x, float y) {
     if (window && (GetForegroundWindow() != window || GetFocus() != window)) ActivateForeground();
-    if (HitTestSearchBox(x, y)) {
+    if (HitAreas().HitTestSearchBox(x, y)) {
         FocusSearch(true);
         return;
     }
@@ -260,16 +178,17 @@ void AllAppsWindow::OnPointerMove(float x, float y) {
         }
     }
 
-    const int slot = HitTestTile(x, y);
-    const int tab = HitTestCategoryTab(x, y);
-    const bool back = HitTestBackButton(x, y);
-    const bool close = HitTestCloseButton(x, y);
-    const int footer = HitTestFooterButton(x, y);
-    const int letter = HitTestIndexLetter(x, y);
-    const bool search = HitTestSearchBox(x, y);
-    const bool clear = HitTestSearchClear(x, y);
-    const bool restore = HitTestRestoreAll(x, y);
-    const bool power = HitTestPowerButton(x, y);
+    const AllAppsHitAreas areas = HitAreas();
+    const int slot = areas.HitTestTile(x, y);
+    const int tab = areas.HitTestCategoryTab(x, y);
+    const bool back = areas.HitTestBackButton(x, y);
+    const bool close = areas.HitTestCloseButton(x, y);
+    const int footer = areas.HitTestFooterButton(x, y);
+    const int letter = areas.HitTestIndexLetter(x, y);
+    const bool search = areas.HitTestSearchBox(x, y);
+    const bool clear = areas.HitTestSearchClear(x, y);
+    const bool restore = areas.HitTestRestoreAll(x, y);
+    const bool power = areas.HitTestPowerButton(x, y);
 
     const float ch = CellHeight(panelHeight);
     const bool inGrid = x >= kGridLeft && x < panelWidth - kGridLeft && y >= kGridTop && y < kGridTop + 4.0f * ch;
@@ -346,21 +265,21 @@ void AllAppsWindow::OnClick(float x, float y) {
         Hide();
         return;
     }
-    if (HitTestCloseButton(x, y)) {
+    if (HitAreas().HitTestCloseButton(x, y)) {
         Hide();
         return;
     }
-    if (HitTestSearchClear(x, y)) {
+    if (HitAreas().HitTestSearchClear(x, y)) {
         searchClearHovered = false;
         ClearSearch();
         return;
     }
-    if (HitTestSearchBox(x, y)) {
+    if (HitAreas().HitTestSearchBox(x, y)) {
         ActivateForeground();
         FocusSearch(true);
         return;
     }
-    if (HitTestRestoreAll(x, y)) {
+    if (HitAreas().HitTestRestoreAll(x, y)) {
         hiddenKeys.clear();
         if (callbacks.onUnhideAll) callbacks.onUnhideAll();
         hoveredSlot = -1;
@@ -368,11 +287,11 @@ void AllAppsWindow::OnClick(float x, float y) {
         RefreshAll();
         return;
     }
-    if (HitTestBackButton(x, y)) {
+    if (HitAreas().HitTestBackButton(x, y)) {
         CloseFolder();
         return;
     }
-    const int tab = HitTestCategoryTab(x, y);
+    const int tab = HitAreas().HitTestCategoryTab(x, y);
     if (tab == kAllAppsTabHidden) {
         if (!hiddenView) {
             hiddenView = true;
@@ -390,7 +309,7 @@ void AllAppsWindow::OnClick(float x, float y) {
         }
         return;
     }
-    const int letter = HitTestIndexLetter(x, y);
+    const int letter = HitAreas().HitTestIndexLetter(x, y);
     if (letter >= 0) {
         const uint16_t value = indexLetters[static_cast<size_t>(letter)];
         const uint16_t next = value == indexLetter ? 0 : value;
@@ -400,16 +319,16 @@ void AllAppsWindow::OnClick(float x, float y) {
         }
         return;
     }
-    const int dot = HitTestPageDot(x, y);
+    const int dot = HitAreas().HitTestPageDot(x, y);
     if (dot >= 0) {
         if (dot != page) GoToPage(dot, dot > page ? +1 : -1);
         return;
     }
-    if (HitTestPowerButton(x, y)) {
-        ShowPowerMenu();
+    if (HitAreas().HitTestPowerButton(x, y)) {
+        menus.ShowPowerMenu(panelWidth, panelHeight);
         return;
     }
-    const int footer = HitTestFooterButton(x, y);
+    const int footer = HitAreas().HitTestFooterButton(x, y);
     if (footer == 0) {
         Hide();
         if (openSettings) openSettings();
@@ -420,7 +339,7 @@ void AllAppsWindow::OnClick(float x, float y) {
         if (launchApp) launchApp(L"taskmgr.exe", L"");
         return;
     }
-    const int slot = HitTestTile(x, y);
+    const int slot = HitAreas().HitTestTile(x, y);
     if (slot >= 0) ActivateEntry(slot);
 }
 
@@ -502,7 +421,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
-                if (visible && !menuOpen && tickCount() - shownAt >= kReopenGuardMs) Hide();
+                if (visible && !menus.menuOpen && tickCount() - shownAt >= kReopenGuardMs) Hide();
             } else if (GetFocus() != window) {
                 SetFocus(window);
             }
@@ -527,7 +446,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             ScreenToClient(window, &point);
             const float px = static_cast<float>(point.x) / scale - kAllAppsInsetDip;
             const float py = static_cast<float>(point.y) / scale - kAllAppsInsetDip;
-            const bool text = HitTestSearchBox(px, py) && !HitTestSearchClear(px, py);
+            const bool text = HitAreas().HitTestSearchBox(px, py) && !HitAreas().HitTestSearchClear(px, py);
             SetCursor(LoadCursorW(nullptr, text ? IDC_IBEAM : IDC_ARROW));
             return true;
         }
@@ -579,11 +498,16 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             OnRelease(x, y);
             return true;
         case WM_RBUTTONUP: {
-            const int slot = HitTestTile(x, y);
+            const int slot = HitAreas().HitTestTile(x, y);
             if (slot >= 0) {
                 POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
                 ClientToScreen(window, &point);
-                ShowTileMenu(slot, point);
+                const size_t index = static_cast<size_t>(page) * kSlotsPerPage + static_cast<size_t>(slot);
+                if (index < visibleEntries.size()) {
+                    const InstalledApp entry = *visibleEntries[index];
+                    const bool unhide = hiddenView && (!openFolder || AllAppsFilter::IsEntryHidden(entry, hiddenKeys));
+                    menus.ShowTileMenu(entry, unhide, point, hiddenKeys);
+                }
             }
             return true;
         }
@@ -629,7 +553,8 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             return true;
         }
         case WM_ALLAPPS_ACTIVATE:
-            LogSlowOpening();
+            opening.LogIfSlow(tickCount(), target ? target.LastComposeMs() : 0.0,
+                              target ? target.LastPresentMs() : 0.0);
             if (visible) {
                 ActivateForeground();
                 if (GetFocus() == window) {

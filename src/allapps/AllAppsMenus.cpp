@@ -1,8 +1,9 @@
-// The tile menu (right click on a tile) and the power menu (the power button).
+#include "allapps/AllAppsMenus.h"
+
 #include <windowsx.h>
 
 #include "allapps/AllAppsMenuRows.h"
-#include "allapps/AllAppsWindow.h"
+#include "config/DockConfig.h"
 #include "platform/Log.h"
 #include "apps/Uninstall.h"
 #include "config/PathText.h"
@@ -25,44 +26,24 @@ private:
 
 }  // namespace
 
-int AllAppsWindow::RunMenu(POINT screenPoint, const std::vector<MacMenuItem>& rows) {
+int AllAppsMenus::RunMenu(POINT screenPoint, const std::vector<MacMenuItem>& rows) {
     MenuOpenScope scope(menuOpen);
     if (showMenu) return showMenu(screenPoint, rows);
     if (!menu) return 0;
+    const Style style = panel.style ? panel.style() : Style();
     DockConfig config;
-    config.theme = theme;
-    config.glassOpacity = glassOpacity;
-    return menu->ShowModal(screenPoint, rows, config, scale);
+    config.theme = style.theme;
+    config.glassOpacity = style.glassOpacity;
+    return menu->ShowModal(screenPoint, rows, config, style.scale);
 }
 
-void AllAppsWindow::RefocusIfVisible() {
-    if (visible && window && IsWindow(window)) ActivateForeground();
-}
-
-void AllAppsWindow::ActivateCopiedEntry(const InstalledApp& entry) {
-    // The list may have been replaced while the menu ran: act on the copy, and
-    // find a folder again by its name rather than by the slot it was in.
-    if (entry.isFolder) {
-        for (size_t i = 0; i < visibleEntries.size(); ++i) {
-            if (visibleEntries[i]->isFolder && visibleEntries[i]->nameKey == entry.nameKey) {
-                page = static_cast<int32_t>(i / kSlotsPerPage);
-                ActivateEntry(static_cast<int>(i % kSlotsPerPage));
-                return;
-            }
-        }
-        return;
-    }
-    if (!StartEntry(entry)) RefocusIfVisible();
-}
-
-void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
-    if (slot < 0 || (!menu && !showMenu)) return;
-    const size_t index = static_cast<size_t>(page) * kSlotsPerPage + static_cast<size_t>(slot);
-    if (index >= visibleEntries.size()) return;
-    InstalledApp entry = *visibleEntries[index];
+void AllAppsMenus::ShowTileMenu(const InstalledApp& entry, bool unhideMenu, POINT screenPoint,
+                                std::unordered_set<std::wstring>& hiddenKeys) {
+    if (!Available()) return;
     const bool folder = entry.isFolder && !entry.children.empty();
+    const HWND window = panel.window ? panel.window() : nullptr;
     TileMenuInput input;
-    input.unhideMenu = hiddenView && (!openFolder || IsEntryHidden(entry));
+    input.unhideMenu = unhideMenu;
     input.hiddenKeyCount = hiddenKeys.size();
     input.canUninstall = canUninstall && canUninstall(entry.name, entry.targetPath, entry.launchId);
     input.location = EntryLocation(entry);
@@ -73,28 +54,32 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
             POINT cursor;
             RECT rect;
             if (window && GetCursorPos(&cursor) && GetWindowRect(window, &rect) && !PtInRect(&rect, cursor)) {
-                Hide();
+                panel.hide();
             } else {
-                RefocusIfVisible();
+                panel.refocus();
             }
             break;
         }
         case 2001:
-            ActivateCopiedEntry(entry);
+            // Act on the copy, and find a folder again by its name rather
+            // than by the slot it was in.
+            if (entry.isFolder) {
+                panel.openFolder(entry);
+            } else if (!panel.startEntry(entry)) {
+                panel.refocus();
+            }
             break;
         case 2002:
-            if (!callbacks.onPinToDock) break;
-            callbacks.onPinToDock(folder ? entry.children.front() : entry);
-            RefocusIfVisible();
+            if (!panel.pinToDock(folder ? entry.children.front() : entry)) break;
+            panel.refocus();
             break;
         case 2003: {
             InstalledApp hidden = entry;
             if (folder) hidden.launchId = L"folder:" + entry.nameKey;
             hiddenKeys.insert(NormalizePathKey(hidden.launchId));
-            if (callbacks.onHideApp) callbacks.onHideApp(hidden);
-            hoveredSlot = -1;
-            RefreshAll();
-            RefocusIfVisible();
+            panel.hideApp(hidden);
+            panel.hiddenChanged();
+            panel.refocus();
             break;
         }
         case 2004: {
@@ -105,37 +90,36 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
                                              MB_ICONQUESTION | MB_YESNO);
             }
             if (answer == IDYES) {
-                Hide();
+                panel.hide();
                 // The refresh waits for the uninstaller it is handed, so it starts
                 // after it.
                 ProcessHandle uninstaller;
                 if (uninstall) uninstall(entry.name, entry.targetPath, &uninstaller);
-                StartCatalogRefresh(std::move(uninstaller));
+                panel.refreshCatalog(std::move(uninstaller));
             } else {
-                RefocusIfVisible();
+                panel.refocus();
             }
             break;
         }
         case 2005:
-            if (folder && !StartEntry(entry.children.front())) RefocusIfVisible();
+            if (folder && !panel.startEntry(entry.children.front())) panel.refocus();
             break;
         case 2006:
         case 2007:
             if (id == 2007) {
                 hiddenKeys.clear();
-                if (callbacks.onUnhideAll) callbacks.onUnhideAll();
+                panel.unhideAll();
             } else {
                 hiddenKeys.erase(NormalizePathKey(entry.launchId));
                 if (entry.isFolder) hiddenKeys.erase(L"folder:" + entry.nameKey);
-                if (callbacks.onUnhideApp) callbacks.onUnhideApp(entry);
+                panel.unhideApp(entry);
             }
-            hoveredSlot = -1;
-            RefreshAll();
-            RefocusIfVisible();
+            panel.hiddenChanged();
+            panel.refocus();
             break;
         case 2008:
             if (input.location.empty()) break;
-            Hide();
+            panel.hide();
             if (openFileLocation) openFileLocation(input.location);
             break;
         default:
@@ -143,18 +127,20 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
     }
 }
 
-void AllAppsWindow::ShowPowerMenu() {
-    if ((!menu && !showMenu) || !window) return;
+void AllAppsMenus::ShowPowerMenu(float panelWidth, float panelHeight) {
+    const HWND window = panel.window ? panel.window() : nullptr;
+    if (!Available() || !window) return;
+    const float scale = panel.style ? panel.style().scale : 1.0f;
     POINT anchor = PowerMenuAnchor(panelWidth, panelHeight, scale);
     ClientToScreen(window, &anchor);
     const int id = RunMenu(anchor, PowerMenuRows());
     switch (id) {
         case 0:
-            RefocusIfVisible();
+            panel.refocus();
             break;
         case 2101:
         case 2102:
-            Hide();
+            panel.hide();
             // No owner: the panel is gone by now.
             PerformPowerAction(id == 2101 ? PowerAction::Sleep : PowerAction::Lock, nullptr, powerOps);
             break;
@@ -164,7 +150,7 @@ void AllAppsWindow::ShowPowerMenu() {
                 MenuOpenScope scope(menuOpen);
                 PerformPowerAction(id == 2103 ? PowerAction::Restart : PowerAction::ShutDown, window, powerOps);
             }
-            RefocusIfVisible();
+            panel.refocus();
             break;
         }
         default:

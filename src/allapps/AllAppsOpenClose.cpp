@@ -25,7 +25,7 @@ bool MonitorInfoOf(HMONITOR given, MONITORINFO& info) {
 
 }  // namespace
 
-void AllAppsWindow::PrepareGlassBackdrop() {
+void PrepareLauncherBackdrop(CompositionHost* composition, HMONITOR monitor) {
     MONITORINFO info;
     if (!composition || !MonitorInfoOf(monitor, info)) return;
     // The window is made hidden at the screen's top left, 552 pixels high, and
@@ -116,7 +116,7 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
         dockReserve = reserve;
 
         EnsureWindow();
-        if (!window || !target || !TreeReady()) {
+        if (!window || !target || !TileSlotsBuilt()) {
             LogMessage(L"AllAppsWindow::Toggle aborted: window/visual tree not ready");
             return;
         }
@@ -130,14 +130,16 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
             catalogPollCount = 0;
             ReplaceCatalog({});
             visualsValid = false;
-            if (prewarmDone.load()) {
-                EnumerateNow(true);
+            if (catalogFeed.prewarmDone.load()) {
+                ReplaceCatalog(catalogFeed.EnumerateNow(true));
+                catalogReady = true;
                 catalogPollActive = false;
             }
         }
         LogMessage(L"AllApps perf: catalog ready +%llu ms (prewarm=%d, prewarmReady=%d, pending=%d, apps=%llu)",
-                   static_cast<unsigned long long>(tickCount() - start), wasReady ? 1 : 0, pendingReady.load() ? 1 : 0,
-                   catalogPollActive ? 1 : 0, static_cast<unsigned long long>(catalog.size()));
+                   static_cast<unsigned long long>(tickCount() - start), wasReady ? 1 : 0,
+                   catalogFeed.pendingReady.load() ? 1 : 0, catalogPollActive ? 1 : 0,
+                   static_cast<unsigned long long>(catalog.size()));
 
         MONITORINFO info;
         if (!MonitorInfoOf(monitorHandle, info)) return;
@@ -327,7 +329,7 @@ void AllAppsWindow::ApplyTheme(const DockConfig& config, float scaleFactor) {
 }
 
 void AllAppsWindow::PrebuildHiddenVisuals() {
-    if (visible || visualsValid || !window || !target || !TreeReady()) return;
+    if (visible || visualsValid || !window || !target || !TileSlotsBuilt()) return;
     // A prebuild waiting on the device's first drawing would hold up the
     // thread for nothing: it comes again once that is done.
     if (composition && composition->graphicsDevice && composition->graphicsDevice.Warming()) {
@@ -365,18 +367,16 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
     }
 }
 
-void AllAppsWindow::LogSlowOpening() {
-    if (opening.prepared == 0) return;
-    const uint64_t now = tickCount();
-    const uint64_t total = opening.queuedMs + (now - opening.began);
+void AllAppsOpening::LogIfSlow(uint64_t now, double composeMs, double presentMs) {
+    if (prepared == 0) return;
+    const uint64_t total = queuedMs + (now - began);
     if (total > kSlowOpeningMs) {
         LogMessage(
             L"AllApps: opening took %llu ms to its first frame: %llu ms in the queue before it began, %llu ms "
             L"preparing the panel, %llu ms until the frame was out (composing %.1f ms, presenting %.1f ms)",
-            static_cast<unsigned long long>(total), static_cast<unsigned long long>(opening.queuedMs),
-            static_cast<unsigned long long>(opening.prepared - opening.began),
-            static_cast<unsigned long long>(now - opening.prepared), target ? target.LastComposeMs() : 0.0,
-            target ? target.LastPresentMs() : 0.0);
+            static_cast<unsigned long long>(total), static_cast<unsigned long long>(queuedMs),
+            static_cast<unsigned long long>(prepared - began), static_cast<unsigned long long>(now - prepared),
+            composeMs, presentMs);
     }
-    opening = {};
+    *this = {};
 }

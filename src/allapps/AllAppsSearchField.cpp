@@ -11,6 +11,7 @@
 
 #include "allapps/AllAppsChromeStyle.h"
 #include "allapps/AllAppsGeometry.h"
+#include "allapps/AllAppsSearchFieldPaint.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
 #include "render/ChangedPixels.h"
@@ -77,13 +78,13 @@ constexpr size_t kExtentMemoLimit = 256;
 
 }  // namespace
 
-SearchTextExtent AllAppsWindow::MeasureSearchText() {
+SearchTextExtent SearchTextMeasure::Measure(IDWriteFactory* factory, const std::wstring& searchText,
+                                            const std::wstring& imeComposition) {
     if (searchText.empty() && imeComposition.empty()) return {};
     std::wstring key = searchText;
     key.push_back(L'\0');
     key += imeComposition;
-    if (auto found = searchExtents.find(key); found != searchExtents.end()) return found->second;
-    IDWriteFactory* factory = device ? device->dwriteFactory.Get() : nullptr;
+    if (auto found = extents.find(key); found != extents.end()) return found->second;
     ComPtr<IDWriteTextFormat> format = MakeLauncherFormat(factory, DWRITE_FONT_WEIGHT_NORMAL, 13.5f);
     if (!format) return {};
     format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
@@ -93,16 +94,16 @@ SearchTextExtent AllAppsWindow::MeasureSearchText() {
     extent.compositionX =
         imeComposition.empty() ? extent.endX : TextPositionX(factory, format.Get(), shown, searchText.size());
     extent.measured = true;
-    if (searchExtents.size() >= kExtentMemoLimit) searchExtents.clear();
-    searchExtents.emplace(std::move(key), extent);
+    if (extents.size() >= kExtentMemoLimit) extents.clear();
+    extents.emplace(std::move(key), extent);
     return extent;
 }
 
-float AllAppsWindow::SearchCaretX(const SearchTextExtent& extent) const {
+float SearchCaretX(float panelWidth, const SearchTextExtent& extent, bool textEmpty) {
     const FieldEdges field = FieldOf(panelWidth);
     const float tl = field.left + 32.0f;
     if (!extent.measured) return tl + 1.0f;
-    const float shift = TextShift(extent.endX, TextAreaRight(field.right, searchText.empty()) - tl);
+    const float shift = TextShift(extent.endX, TextAreaRight(field.right, textEmpty) - tl);
     return tl - shift + extent.endX + 0.8f;
 }
 
@@ -125,16 +126,17 @@ void AllAppsWindow::RedrawSearchField() {
             searchLook = SearchFieldLook();
             // The field itself is painted once for each of its states and
             // kept; the text, measured once, goes over a copy of it.
-            const SearchTextExtent extent = MeasureSearchText();
-            caretX = SearchCaretX(extent);
-            const raster::Image* field = composition->paintedPixels.Get(*composition, FieldPieceKey(look, panelWidth),
-                                                                        px.cx, px.cy, [&](ID2D1DeviceContext* context) {
-                                                                            MoveToOrigin(context, searchOriginPx);
-                                                                            PaintSearchField(context, dark);
-                                                                        });
+            IDWriteFactory* factory = device->dwriteFactory.Get();
+            const SearchTextExtent extent = searchExtents.Measure(factory, searchText, imeComposition);
+            caretX = SearchCaretX(panelWidth, extent, searchText.empty());
+            const raster::Image* field = composition->paintedPixels.Get(
+                *composition, FieldPieceKey(look, panelWidth), px.cx, px.cy, [&](ID2D1DeviceContext* context) {
+                    MoveToOrigin(context, searchOriginPx);
+                    PaintSearchField(context, factory, look, panelWidth);
+                });
             if (field) {
                 raster::Image pixels = *field;
-                DrawSearchText(pixels, dark, extent);
+                DrawSearchText(pixels, factory, look, panelWidth, searchOriginPx, extent);
                 if (PaintChangedPixels(*composition, searchView.surface, pixels)) searchLook = look;
             }
         }
@@ -183,8 +185,15 @@ void AllAppsWindow::ShowCaret() {
     }
 }
 
-void AllAppsWindow::PaintSearchField(ID2D1DeviceContext* context, bool dark) {
-    IDWriteFactory* factory = device ? device->dwriteFactory.Get() : nullptr;
+void PaintSearchField(ID2D1DeviceContext* context, IDWriteFactory* factory, const SearchFieldLook& look,
+                      float panelWidth) {
+    const float scale = look.scale;
+    const bool dark = look.dark;
+    const bool searchFocused = look.focused;
+    const bool searchHovered = look.hovered;
+    const bool searchClearHovered = look.clearHovered;
+    const std::wstring& searchText = look.text;
+    const std::wstring& imeComposition = look.composition;
     const FieldEdges field = FieldOf(panelWidth);
     const float x0 = field.left;
     const float x1 = field.right;
@@ -219,8 +228,12 @@ void AllAppsWindow::PaintSearchField(ID2D1DeviceContext* context, bool dark) {
     }
 }
 
-void AllAppsWindow::DrawSearchText(raster::Image& pixels, bool dark, const SearchTextExtent& extent) {
-    IDWriteFactory* factory = device ? device->dwriteFactory.Get() : nullptr;
+void DrawSearchText(raster::Image& pixels, IDWriteFactory* factory, const SearchFieldLook& look, float panelWidth,
+                    POINT searchOriginPx, const SearchTextExtent& extent) {
+    const float scale = look.scale;
+    const bool dark = look.dark;
+    const std::wstring& searchText = look.text;
+    const std::wstring& imeComposition = look.composition;
     const std::wstring shown = searchText + imeComposition;
     if (!factory || shown.empty()) return;
     ComPtr<IDWriteTextFormat> format = MakeLauncherFormat(factory, DWRITE_FONT_WEIGHT_NORMAL, 13.5f);

@@ -7,6 +7,7 @@
 
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
+#include "allapps/AllAppsPieces.h"
 #include "allapps/AllAppsWindow.h"
 #include "platform/Log.h"
 #include "apps/CompositionIconHost.h"
@@ -66,7 +67,7 @@ std::wstring AllAppsTileIconKey(const InstalledApp& entry, int iconPx, bool macI
 }
 
 void AllAppsWindow::RebuildPageVisuals(LabelPace pace) {
-    if (!composition || !device || !device->dwriteFactory || !iconLoader || !TreeReady()) return;
+    if (!composition || !device || !device->dwriteFactory || !iconLoader || !TileSlotsBuilt()) return;
     try {
         const uint64_t start = tickCount();
         const auto began = std::chrono::steady_clock::now();
@@ -175,7 +176,7 @@ void AllAppsWindow::RebuildPageVisuals(LabelPace pace) {
 }
 
 void AllAppsWindow::OnIconsReady() {
-    if (!composition || !iconLoader || !TreeReady()) return;
+    if (!composition || !iconLoader || !TileSlotsBuilt()) return;
     try {
         const auto start = std::chrono::steady_clock::now();
         const auto goOnLater = [&] {
@@ -231,7 +232,8 @@ bool AllAppsWindow::ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& ent
         if (surface && !pixels) {
             if (!tileLabelFormat) tileLabelFormat = MakeTileLabelFormat(device->dwriteFactory.Get(), scale);
             pixels = composition->paintedPixels.Keep(
-                pieceKey, PaintTileLabel(entry.name, tileLabelFormat.Get(), labelPx, cacheDark));
+                pieceKey, PaintTileLabel(device ? device->dwriteFactory.Get() : nullptr, entry.name,
+                                         tileLabelFormat.Get(), labelPx, cacheDark, scale));
         }
         if (surface && pixels) {
             composition->PaintPixels(surface, *pixels);
@@ -246,10 +248,9 @@ bool AllAppsWindow::ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& ent
     return true;
 }
 
-raster::Image AllAppsWindow::PaintTileLabel(const std::wstring& name, IDWriteTextFormat* format, SIZE px,
-                                            bool dark) const {
+raster::Image PaintTileLabel(IDWriteFactory* factory, const std::wstring& name, IDWriteTextFormat* format, SIZE px,
+                             bool dark, float scale) {
     raster::Image pixels(px.cx, px.cy);
-    IDWriteFactory* factory = device ? device->dwriteFactory.Get() : nullptr;
     ComPtr<IDWriteTextLayout> layout;
     if (!factory || !format ||
         FAILED(factory->CreateTextLayout(name.c_str(), static_cast<UINT32>(name.size()), format,

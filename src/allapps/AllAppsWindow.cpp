@@ -1,8 +1,10 @@
 // The window, its composition tree, the release of surfaces and teardown.
 #include "allapps/AllAppsWindow.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "allapps/AllAppsGeometry.h"
 #include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
 #include "config/PathText.h"
@@ -13,15 +15,48 @@ namespace {
 constexpr wchar_t kClassName[] = L"VantreelAllAppsWindow";
 constexpr UINT_PTR kCatalogPollTimer = 2;
 
+// The prewarm's icons at the size the panel will have on the monitor.
+CatalogPrewarm PrewarmFor(HMONITOR monitor, float scale, bool hideTaskbar, float dockReserve, bool useMacIcons,
+                          const std::unordered_set<std::wstring>& hiddenKeys) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    HMONITOR target = monitor ? monitor : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    int workWidth = static_cast<int>(1280 * scale);
+    int workHeight = static_cast<int>(800 * scale);
+    if (GetMonitorInfoW(target, &info)) {
+        const RECT work = EffectiveWorkArea(info.rcWork, info.rcMonitor, hideTaskbar, scale);
+        workWidth = work.right - work.left;
+        workHeight = work.bottom - work.top;
+    }
+    return {PrewarmIconPx(workWidth, workHeight, scale, dockReserve), useMacIcons, hiddenKeys};
+}
+
 }  // namespace
 
-std::unordered_map<std::wstring, SurfaceBrush> AllAppsWindow::MakeLabelCache() {
+std::unordered_map<std::wstring, SurfaceBrush> MakeTileLabelCache() {
     std::unordered_map<std::wstring, SurfaceBrush> cache(8);
     cache.max_load_factor(1.0f);
     return cache;
 }
 
 AllAppsWindow::~AllAppsWindow() { Shutdown(); }
+
+void AllAppsWindow::ApplyFilterAndLayout() {
+    AllAppsQuery query{searchText, categoryTab, hiddenView, openFolder, indexLetter};
+    filter.Order(catalog, hiddenKeys, query, visibleEntries, indexLetters);
+    openFolder = query.openFolder;
+    indexLetter = query.indexLetter;
+    if (openFolder) {
+        letterScales.clear();
+        letterLifts.clear();
+    } else {
+        letterScales.resize(indexLetters.size(), 1.0f);
+        letterLifts.resize(indexLetters.size(), 0.0f);
+    }
+    const int n = static_cast<int>(visibleEntries.size());
+    pageCount = std::max(1, (n + kSlotsPerPage - 1) / kSlotsPerPage);
+    page = std::clamp(page, 0, pageCount - 1);
+}
 
 bool AllAppsWindow::SetHiddenApps(const std::vector<std::wstring>& hiddenApps) {
     std::unordered_set<std::wstring> next;
@@ -42,10 +77,12 @@ void AllAppsWindow::Initialize(HMONITOR monitorHandle, const DockConfig& config,
         hideTaskbar = config.hideTaskbar;
         TakeLooks(config, scaleFactor);
         SetHiddenApps(config.hiddenApps);
-        PrepareGlassBackdrop();
+        PrepareLauncherBackdrop(composition, monitor);
         EnsureWindow();
-        StartPrewarm();
-        StartCatalogWatch();
+        catalogFeed.iconLoader = iconLoader;
+        if (!catalogReady)
+            catalogFeed.StartPrewarm(PrewarmFor(monitor, scale, hideTaskbar, dockReserve, useMacIcons, hiddenKeys));
+        catalogFeed.StartWatch();
     });
 }
 
@@ -96,6 +133,43 @@ LRESULT AllAppsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
 void AllAppsWindow::EnsureWindow() {
     if (window && IsWindow(window)) return;
     window = nullptr;
+    // The menus run only over the window, and act on the panel.
+    AllAppsMenus::Panel& panel = menus.panel;
+    panel.window = [this] { return window; };
+    panel.style = [this] { return AllAppsMenus::Style{theme, glassOpacity, scale}; };
+    panel.hide = [this] { Hide(); };
+    panel.refocus = [this] {
+        if (visible && window && IsWindow(window)) ActivateForeground();
+    };
+    panel.startEntry = [this](const InstalledApp& entry) { return StartEntry(entry); };
+    panel.openFolder = [this](const InstalledApp& folder) {
+        for (size_t i = 0; i < visibleEntries.size(); ++i) {
+            if (visibleEntries[i]->isFolder && visibleEntries[i]->nameKey == folder.nameKey) {
+                page = static_cast<int32_t>(i / kSlotsPerPage);
+                ActivateEntry(static_cast<int>(i % kSlotsPerPage));
+                return;
+            }
+        }
+    };
+    panel.hiddenChanged = [this] {
+        hoveredSlot = -1;
+        RefreshAll();
+    };
+    panel.refreshCatalog = [this](ProcessHandle uninstaller) { StartCatalogRefresh(std::move(uninstaller)); };
+    panel.pinToDock = [this](const InstalledApp& entry) {
+        if (!callbacks.onPinToDock) return false;
+        callbacks.onPinToDock(entry);
+        return true;
+    };
+    panel.hideApp = [this](const InstalledApp& entry) {
+        if (callbacks.onHideApp) callbacks.onHideApp(entry);
+    };
+    panel.unhideApp = [this](const InstalledApp& entry) {
+        if (callbacks.onUnhideApp) callbacks.onUnhideApp(entry);
+    };
+    panel.unhideAll = [this] {
+        if (callbacks.onUnhideAll) callbacks.onUnhideAll();
+    };
     HINSTANCE module = instance ? instance : GetModuleHandleW(nullptr);
     platform::RegisterWindowClass(module, kClassName, &platform::WindowProcedure<kWindowBinding>);
     // Our compositor presents the panel with UpdateLayeredWindow, which needs the
@@ -195,10 +269,7 @@ void AllAppsWindow::ReleaseVisuals() {
 }
 
 void AllAppsWindow::Shutdown() {
-    stopRequested.store(true);
-    catalogWatch.Stop();
-    if (prewarmThread.joinable()) prewarmThread.join();
-    if (refreshThread.joinable()) refreshThread.join();
+    catalogFeed.Stop();
     Hide();
     ReleaseVisuals();
     if (window && IsWindow(window)) DestroyWindow(window);

@@ -6,10 +6,13 @@
 // and ticks it while it animates. Its window, target, root and glass are its
 // GlassWindow's, whose content sprite shows the chrome.
 //
-// The class is split by idea over several files: filtering (AllAppsFilter),
-// the shared geometry (AllAppsGeometry), the frame step (AllAppsFrame), the
-// catalog workers (AllAppsCatalog), the painters (AllAppsChrome, AllAppsTiles)
-// and opening and closing (AllAppsOpenClose).
+// What it holds apart: the catalog's workers (AllAppsCatalogFeed), the
+// filter and order of the entries (AllAppsFilter), the hit tests
+// (AllAppsHitAreas), the menus (AllAppsMenus), the search field's and other
+// pieces' painting (AllAppsSearchFieldPaint, AllAppsPieces) and the shared
+// geometry (AllAppsGeometry). The class itself is spread over the frame step
+// (AllAppsFrame), its side of the catalog (AllAppsCatalog), the painters
+// (AllAppsChrome, AllAppsTiles), input and opening and closing.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -26,12 +29,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "allapps/AllAppsCatalogSource.h"
+#include "allapps/AllAppsCatalogFeed.h"
+#include "allapps/AllAppsFilter.h"
+#include "allapps/AllAppsHitAreas.h"
 #include "allapps/AllAppsIme.h"
 #include "allapps/AllAppsLooks.h"
+#include "allapps/AllAppsMenus.h"
+#include "allapps/AllAppsSearchFieldPaint.h"
 #include "allapps/AllAppsSearchText.h"
 #include "allapps/CaretBlink.h"
-#include "allapps/SearchMatches.h"
 #include "apps/FolderWatch.h"
 #include "apps/InstalledApp.h"
 #include "apps/Launch.h"
@@ -54,14 +60,23 @@ class MacMenuWindow;
 struct ID2D1DeviceContext;
 struct IDWriteTextFormat;
 
-constexpr UINT WM_ALLAPPS_CATALOG_READY = 0x8047;
 constexpr UINT WM_ALLAPPS_ACTIVATE = 0x8048;
-constexpr UINT WM_ALLAPPS_PREBUILD = 0x8049;
 // The tile icons that came in, and the labels a page turn left for later,
 // take more than one message to show.
 constexpr UINT WM_ALLAPPS_ICONS_READY = 0x804A;
 // Timer 3: the hidden prebuild tries again once the device's first drawing is done.
 constexpr UINT_PTR kPrebuildRetryTimer = 3;
+
+// An opening on its way to its first frame, for the log when it is slow:
+// how long its press waited in the queue, and when the toggle began and ended.
+struct AllAppsOpening {
+    static constexpr uint64_t kSlowOpeningMs = 100;
+    uint64_t queuedMs = 0, began = 0, prepared = 0;
+
+    // Once the opening's frame is out: says where an opening slower than
+    // kSlowOpeningMs spent its time, and forgets the opening.
+    void LogIfSlow(uint64_t now, double composeMs, double presentMs);
+};
 
 // Tabs 1..6 equal the app categories; 7 is the hidden-apps view.
 enum AllAppsTab : int32_t {
@@ -88,6 +103,13 @@ struct AllAppsTileSlot {
     bool iconPending = false;   // shows its placeholder until the icon workers answer
     bool labelPending = false;  // its name is drawn in a later message
 };
+
+// The page's label surfaces by key: a few pages' worth, kept small.
+std::unordered_map<std::wstring, SurfaceBrush> MakeTileLabelCache();
+
+// Starts filtering the wallpaper under the glass's tint on a worker, over
+// every row the window takes: where it is made and on its monitor.
+void PrepareLauncherBackdrop(CompositionHost* composition, HMONITOR monitor);
 
 class AllAppsWindow : public GlassWindow {
 public:
@@ -135,57 +157,36 @@ public:
     bool IsVisible() const { return visible; }
 
     // ---- filtering ----
+    // The pages' entries and the index letters for the catalog and the view, the page kept on them.
     void ApplyFilterAndLayout();
-    bool IsEntryHidden(const InstalledApp& entry) const;
-    static bool MatchesSearch(const InstalledApp& entry, const std::wstring& normalizedSearch);
-    // The search's matches in searchMatches, from the last ones when the text narrows theirs.
-    void CollectSearchMatches(const std::wstring& normalizedSearch);
-    void SortVisibleEntriesByName();
 
     // ---- paging and animation ----
     void GoToPage(int target, int direction);
     void HandleWheel(int delta, bool horizontal);
     void ApplyPageOffset();
     void UpdateTileTransforms();
-    std::vector<int> SortIndexLettersByScale(std::vector<int> order) const;
 
     // ---- catalog ----
     void TryAdoptPendingCatalog();
     // After an uninstall: a new catalog once the uninstaller's process has ended
     // (after a short pause when there is none to wait for).
     void StartCatalogRefresh(ProcessHandle uninstaller = nullptr);
-    void StartCatalogWatch();
     // Swaps in a new catalog and keeps every pointer into it valid.
     void ReplaceCatalog(std::vector<InstalledApp> next);
     void OnCatalogReady();
     void OnCatalogPollTimer();
 
     // ---- input (content DIP in) ----
-    int HitTestTile(float x, float y) const;
-    bool HitTestSearchBox(float x, float y) const;
-    bool HitTestSearchClear(float x, float y) const;
-    int HitTestCategoryTab(float x, float y) const;
-    bool HitTestRestoreAll(float x, float y) const;
-    bool HitTestPowerButton(float x, float y) const;
-    bool HitTestCloseButton(float x, float y) const;
-    int HitTestFooterButton(float x, float y) const;
-    int HitTestIndexLetter(float x, float y) const;
-    bool HitTestBackButton(float x, float y) const;
-    int HitTestPageDot(float x, float y) const;
+    AllAppsHitAreas HitAreas() const {
+        return {panelWidth,          panelHeight,           page,       pageCount,           visibleEntries.size(),
+                indexLetters.size(), openFolder != nullptr, hiddenView, !hiddenKeys.empty(), searchText.empty()};
+    }
     void ActivateEntry(int slot);
     // Hides the window and starts the entry; stays, and returns false, when
     // nothing can start (the planner logged why).
     bool StartEntry(const InstalledApp& entry);
     void ActivateForeground();
-    // Once the opening's frame is out: says where an opening slower than
-    // kSlowOpeningMs spent its time.
-    void LogSlowOpening();
-    static constexpr uint64_t kSlowOpeningMs = 100;
     void UpdateImeWindow();
-
-    // ---- menus ----
-    void ShowTileMenu(int slot, POINT screenPoint);
-    void ShowPowerMenu();
 
     // ---- painting ----
     // The chrome, and the search field with it; each only when what it shows changed.
@@ -202,18 +203,6 @@ public:
     void OnIconsReady();
     void RedrawHover();
     void PaintChrome(ID2D1DeviceContext* context, int pixelWidth, int pixelHeight, bool dark);
-    // The field and its clear button without the text or caret, kept once
-    // painted; the text and its underline go over it on the processor.
-    void PaintSearchField(ID2D1DeviceContext* context, bool dark);
-    void DrawSearchText(raster::Image& pixels, bool dark, const SearchTextExtent& extent);
-    // The search text's extent, laid out once per text; the caret's x (content DIP) after it.
-    SearchTextExtent MeasureSearchText();
-    float SearchCaretX(const SearchTextExtent& extent) const;
-    raster::Image PaintPageDots(int pixelWidth, int pixelHeight, bool dark) const;
-    raster::Image PaintIndexBar(int pixelWidth, int pixelHeight, bool dark) const;
-    // A tile's label, rasterized on the processor: a page of names never
-    // shown before costs no Direct2D draw.
-    raster::Image PaintTileLabel(const std::wstring& name, IDWriteTextFormat* format, SIZE px, bool dark) const;
     // The slot shows the entry's label from the page's surfaces or the kept
     // pixels, or drawn now when `mayDraw`; false when it is left to draw.
     bool ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& entry, bool mayDraw);
@@ -225,8 +214,9 @@ public:
     GraphicsDevice* device = nullptr;
     CompositionHost* composition = nullptr;
     IconLoader* iconLoader = nullptr;
-    MacMenuWindow* menu = nullptr;
     Callbacks callbacks;
+    // The tile and power menus; the dock hands them its menu window.
+    AllAppsMenus menus;
 
     // ---- composition objects above the glass ----
     // The chrome is the part's content sprite, the first above the glass.
@@ -242,7 +232,7 @@ public:
     POINT caretOriginPx = {0, 0};  // the caret surface's top left in the chrome's pixels
     float caretX = 0.0f;
     float caretPaintedX = -1.0f;  // the x the caret surface was painted for (pixels, in its surface)
-    std::unordered_map<std::wstring, SearchTextExtent> searchExtents;  // by text, NUL, composition
+    SearchTextMeasure searchExtents;
     // What each element showed when last painted: the same look is not painted again.
     ChromeLook chromeLook;
     SearchFieldLook searchLook;
@@ -256,7 +246,7 @@ public:
     bool hoverSurfaceDark = true;
     int32_t hoverDrawnSlot = -1;
     std::vector<AllAppsTileSlot> tileSlots;
-    std::unordered_map<std::wstring, SurfaceBrush> tileSurfaceCache = MakeLabelCache();
+    std::unordered_map<std::wstring, SurfaceBrush> tileSurfaceCache = MakeTileLabelCache();
     SIZE cacheLabelPx = {0, 0};
     Microsoft::WRL::ComPtr<IDWriteTextFormat> tileLabelFormat;  // for cacheLabelPx and the scale
     std::unordered_set<std::wstring> iconsMissing;              // tile icon keys the loader had nothing for while open
@@ -268,17 +258,12 @@ public:
     bool catalogReady = false;
     bool catalogPollActive = false;
     int32_t catalogPollCount = 0;
-    bool menuOpen = false;
     uint64_t shownAt = 0;
-    // An opening on its way to its first frame, for the log when it is slow:
-    // how long its press waited in the queue, and when the toggle began and ended.
-    struct Opening {
-        uint64_t queuedMs = 0, began = 0, prepared = 0;
-    } opening;
+    AllAppsOpening opening;
     uint64_t hiddenAt = 0;
     std::vector<InstalledApp> catalog;
     std::vector<const InstalledApp*> visibleEntries;
-    SearchMatches searchMatches;
+    AllAppsFilter filter;
     std::unordered_set<std::wstring> hiddenKeys;
     std::wstring searchText;
     std::wstring imeComposition;
@@ -341,23 +326,13 @@ public:
     bool dragging = false;
     float dragStartX = 0.0f;
     float dragStartY = 0.0f;
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> pendingReady{false};
-    std::atomic<bool> prewarmDone{false};
-    std::mutex catalogMutex;
-    std::vector<InstalledApp> pendingCatalog;
-    platform::JoinableThread prewarmThread;
-    platform::JoinableThread refreshThread;
-    // Tells a refresh still waiting for an uninstaller that a newer one took over.
-    std::atomic<uint32_t> refreshGeneration{0};
-    FolderWatch catalogWatch;
+    // Brings the catalog from its workers and tells the window by message.
+    AllAppsCatalogFeed catalogFeed{[this] { return window; }};
 
     // The clock of every timing decision (re-open guard, wheel, caret); tests replace it.
     std::function<uint64_t()> tickCount = [] { return GetTickCount64(); };
     // The caret's blink time and timeout, read at each opening; tests replace it.
     std::function<CaretTiming()> caretTiming = SystemCaretTiming;
-    // Where catalogs come from; tests inject their own and count enumerations.
-    AllAppsCatalogSource catalogSource = RealAllAppsCatalogSource();
     // What a tile click and the footer start; tests record instead of launching.
     std::function<EntryLaunch(const InstalledApp&)> planLaunch = PlanEntryLaunch;
     std::function<bool(const EntryLaunch&)> startLaunch = [](const EntryLaunch& launch) {
@@ -368,22 +343,10 @@ public:
     std::function<void()> openSettings = [] {
         ShellExecuteW(nullptr, L"open", L"ms-settings:", nullptr, nullptr, SW_SHOWNORMAL);
     };
-    // The menus' nested loop; empty means menu->ShowModal. Tests choose the id.
-    std::function<int(POINT, const std::vector<MacMenuItem>&)> showMenu;
-    std::function<bool(const std::wstring&, const std::wstring&, const std::wstring&)> canUninstall = CanUninstallApp;
-    std::function<bool(const std::wstring&, const std::wstring&, ProcessHandle*)> uninstall = UninstallApp;
-    std::function<void(const std::wstring&)> openFileLocation = [](const std::wstring& path) {
-        OpenFileLocation(path);
-    };
-    PowerOps powerOps = DefaultPowerOps();
     // The input method behind the search box; tests play one.
     ImeOps imeOps = DefaultImeOps();
-    std::function<platform::JoinableThread(std::function<void()>)> startWorker = [](std::function<void()> body) {
-        return platform::StartJoinableThread(std::move(body));
-    };
 
 private:
-    static std::unordered_map<std::wstring, SurfaceBrush> MakeLabelCache();
     static const platform::WindowBinding<AllAppsWindow> kWindowBinding;
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam);
@@ -402,24 +365,14 @@ private:
     void OnChar(wchar_t unit);
     void PasteFromClipboard();
     void OnImeComposition(LPARAM flags);
-    int RunMenu(POINT screenPoint, const std::vector<MacMenuItem>& rows);
-    void RefocusIfVisible();
-    void ActivateCopiedEntry(const InstalledApp& entry);
     void EnsureWindow();
-    // Starts filtering the wallpaper under the glass's tint on a worker, over
-    // every row the window takes: where it is made and on its monitor.
-    void PrepareGlassBackdrop();
     void BuildVisualTree();
-    void StartPrewarm();
     void ApplyTintIfChanged(bool force, bool* changed);
     void PlaceVisuals();
     void FullRefresh();
-    void EnumerateNow(bool save);
-    bool TreeReady() const { return tileSlots.size() >= static_cast<size_t>(kSlotsPerPage); }
+    bool TileSlotsBuilt() const { return tileSlots.size() >= static_cast<size_t>(kSlotsPerPage); }
     bool GlassDark() const { return glass.dark; }
     void FireRequestFrame() {
         if (callbacks.onRequestFrame) callbacks.onRequestFrame();
     }
-
-    friend struct AllAppsWorkers;
 };

@@ -317,7 +317,7 @@ void DockWindow::WireAllApps() {
     allApps.device = &graphics;
     allApps.composition = &composition;
     allApps.iconLoader = &iconLoader;
-    allApps.menu = &menu;
+    allApps.menus.menu = &menu;
     allApps.callbacks = MakeAllAppsCallbacks();
 }
 

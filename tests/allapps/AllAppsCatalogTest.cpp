@@ -26,14 +26,14 @@ TEST_F(LauncherWindowTest, TheDiskListComesFirstThenTheFreshOne) {
     disk = NumberedApps(3, L"Disk ");
     fresh = NumberedApps(4, L"Fresh ");
     std::vector<std::wstring> pendingAtEnumeration;
-    apps.catalogSource.enumerate = [&] {
+    apps.catalogFeed.source.enumerate = [&] {
         ++enumerations;
-        std::lock_guard<std::mutex> lock(apps.catalogMutex);
-        pendingAtEnumeration = NamesOf(apps.pendingCatalog);
+        std::lock_guard<std::mutex> lock(apps.catalogFeed.mutex);
+        pendingAtEnumeration = NamesOf(apps.catalogFeed.pending);
         return fresh;
     };
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    ASSERT_TRUE(WaitFor(apps.prewarmDone));
+    ASSERT_TRUE(WaitFor(apps.catalogFeed.prewarmDone));
     EXPECT_EQ(pendingAtEnumeration, NamesOf(disk));
     EXPECT_EQ(enumerations, 1);
     apps.TryAdoptPendingCatalog();
@@ -52,9 +52,9 @@ TEST_F(LauncherWindowTest, TheDiskListComesFirstThenTheFreshOne) {
 
 TEST_F(LauncherWindowTest, AShortcutWrittenMeanwhileIsListedAtTheNextOpening) {
     testing_support::TempDir programs;
-    apps.catalogSource.watchedFolders = [&] { return std::vector<std::wstring>{programs.Path()}; };
+    apps.catalogFeed.source.watchedFolders = [&] { return std::vector<std::wstring>{programs.Path()}; };
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    ASSERT_TRUE(WaitFor(apps.prewarmDone));
+    ASSERT_TRUE(WaitFor(apps.catalogFeed.prewarmDone));
     Toggle();
     Toggle();
     fresh = NumberedApps(4);
@@ -67,9 +67,9 @@ TEST_F(LauncherWindowTest, AShortcutWrittenMeanwhileIsListedAtTheNextOpening) {
 TEST_F(LauncherWindowTest, TheWatchFindsItsFolderMadeLateAndMadeAgainAfterDeletion) {
     testing_support::TempDir menu;
     const std::wstring programs = menu.File(L"Programs");
-    apps.catalogSource.watchedFolders = [&] { return std::vector<std::wstring>{programs}; };
+    apps.catalogFeed.source.watchedFolders = [&] { return std::vector<std::wstring>{programs}; };
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    ASSERT_TRUE(WaitFor(apps.prewarmDone));
+    ASSERT_TRUE(WaitFor(apps.catalogFeed.prewarmDone));
     Toggle();
     Toggle();
     for (int count : {3, 4}) {
@@ -117,7 +117,7 @@ TEST_F(LauncherWindowTest, WithNothingDeliveredThe241stPollEnumeratesOnce) {
 
 TEST_F(LauncherWindowTest, AfterThePrewarmWithNothingAdoptedToggleEnumeratesOnce) {
     fresh = NumberedApps(5);
-    apps.prewarmDone.store(true);
+    apps.catalogFeed.prewarmDone.store(true);
     Toggle();
     EXPECT_TRUE(apps.visible);
     EXPECT_EQ(enumerations, 1);
@@ -131,12 +131,12 @@ TEST_F(LauncherWindowTest, AfterThePrewarmWithNothingAdoptedToggleEnumeratesOnce
 TEST_F(LauncherWindowTest, AFailedWorkerStartLeavesTheFirstOpenToEnumerate) {
     fresh = NumberedApps(5);
     FreshLog log;
-    apps.startWorker = [](std::function<void()>) -> platform::JoinableThread {
+    apps.catalogFeed.startWorker = [](std::function<void()>) -> platform::JoinableThread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    EXPECT_TRUE(apps.prewarmDone.load());
-    EXPECT_FALSE(apps.prewarmThread.joinable());
+    EXPECT_TRUE(apps.catalogFeed.prewarmDone.load());
+    EXPECT_FALSE(apps.catalogFeed.prewarmThread.joinable());
     EXPECT_NE(ReadDebugLog().find("AllAppsWindow::Initialize std::exception"), std::string::npos);
     Toggle();
     EXPECT_EQ(enumerations, 1);
@@ -162,14 +162,14 @@ TEST_F(LauncherWindowTest, HiddenEntriesAreNotAmongPageZerosLoads) {
     }
     config.hiddenApps = {disk[1].launchId};
     std::vector<bool> loaded;
-    apps.catalogSource.enumerate = [&] {
+    apps.catalogFeed.source.enumerate = [&] {
         std::lock_guard<std::mutex> lock(loader.pixelMutex);
         for (const std::wstring& key : keys) loaded.push_back(loader.pixels.count(key) != 0);
-        apps.stopRequested.store(true);  // nothing more: only the disk step's loads count
+        apps.catalogFeed.stopRequested.store(true);  // nothing more: only the disk step's loads count
         return std::vector<InstalledApp>{};
     };
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    ASSERT_TRUE(WaitFor(apps.prewarmDone));
+    ASSERT_TRUE(WaitFor(apps.catalogFeed.prewarmDone));
     ASSERT_EQ(loaded.size(), 30u);
     EXPECT_FALSE(loaded[1]) << "hidden";
     EXPECT_EQ(std::count(loaded.begin(), loaded.begin() + 25, true), 24) << "the first 24 visible entries";

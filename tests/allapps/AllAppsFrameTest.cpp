@@ -129,7 +129,7 @@ TEST_F(FrameTest, AnIndexBarEmptiedUnderThePointerLetsTheFramesStop) {
 TEST_F(FrameTest, MagnifiedLettersPaintLastAndTheHoveredOneAmongEquals) {
     apps.letterScales = {1.0f, 1.3f, 1.003f, 1.3f};
     apps.hoveredLetter = 1;
-    EXPECT_EQ(apps.SortIndexLettersByScale({0, 1, 2, 3}), (std::vector<int>{0, 2, 3, 1}));
+    EXPECT_EQ(SortIndexLettersByScale({0, 1, 2, 3}, apps.letterScales, apps.hoveredLetter), (std::vector<int>{0, 2, 3, 1}));
 }
 
 TEST(LauncherCallbacks, MoveAssignmentToItselfKeepsEveryMember) {

@@ -85,20 +85,20 @@ protected:
 
 TEST_F(LauncherInputTest, HitTestsOfTheGridTabsLettersAndDots) {
     Open(NumberedApps(19));
-    EXPECT_EQ(apps.HitTestTile(88.0f, 130.0f), 0);
-    EXPECT_EQ(apps.HitTestTile(751.0f, 100.0f), 5);
-    EXPECT_EQ(apps.HitTestTile(752.0f, 100.0f), -1);
-    EXPECT_EQ(apps.HitTestTile(88.0f, 463.9f), 18);
-    EXPECT_EQ(apps.HitTestTile(88.0f, 464.0f), -1);
-    EXPECT_EQ(apps.HitTestTile(210.0f, 463.9f), -1) << "slot 19 is past the list";
-    EXPECT_EQ(apps.HitTestCategoryTab(109.5f, 70.0f), 0);
-    EXPECT_EQ(apps.HitTestCategoryTab(174.0f, 70.0f), -1);
-    EXPECT_EQ(apps.HitTestCategoryTab(606.5f, 70.0f), 7);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(88.0f, 130.0f), 0);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(751.0f, 100.0f), 5);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(752.0f, 100.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(88.0f, 463.9f), 18);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(88.0f, 464.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestTile(210.0f, 463.9f), -1) << "slot 19 is past the list";
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(109.5f, 70.0f), 0);
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(174.0f, 70.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(606.5f, 70.0f), 7);
     apps.indexLetters.assign(28, 'A');
-    EXPECT_EQ(apps.HitTestIndexLetter(40.0f, 500.0f), 0);
+    EXPECT_EQ(apps.HitAreas().HitTestIndexLetter(40.0f, 500.0f), 0);
     apps.pageCount = 3;
-    EXPECT_EQ(apps.HitTestPageDot(390.0f, 475.0f), 1);
-    EXPECT_EQ(apps.HitTestPageDot(390.0f, 486.0f), -1);
+    EXPECT_EQ(apps.HitAreas().HitTestPageDot(390.0f, 475.0f), 1);
+    EXPECT_EQ(apps.HitAreas().HitTestPageDot(390.0f, 486.0f), -1);
 }
 
 TEST_F(LauncherInputTest, ATileClickLaunchesAndClosesAFolderOpensWithABackButton) {
@@ -111,7 +111,7 @@ TEST_F(LauncherInputTest, ATileClickLaunchesAndClosesAFolderOpensWithABackButton
     ASSERT_NE(apps.openFolder, nullptr);
     EXPECT_TRUE(apps.visible);
     EXPECT_TRUE(launched.empty());
-    EXPECT_EQ(apps.HitTestCategoryTab(109.5f, 70.0f), -1) << "no tabs inside a folder";
+    EXPECT_EQ(apps.HitAreas().HitTestCategoryTab(109.5f, 70.0f), -1) << "no tabs inside a folder";
     Click(60.0f, 76.0f);
     EXPECT_EQ(apps.openFolder, nullptr) << "the back button closes the folder";
 
@@ -144,10 +144,10 @@ TEST_F(LauncherInputTest, DeactivationHidesOnlyAfterTheGuardAndWithoutAMenu) {
     Send(WM_ACTIVATE, WA_INACTIVE);
     EXPECT_TRUE(apps.visible);
     now = apps.shownAt + 300;
-    apps.menuOpen = true;
+    apps.menus.menuOpen = true;
     Send(WM_ACTIVATE, WA_INACTIVE);
     EXPECT_TRUE(apps.visible) << "a menu is open";
-    apps.menuOpen = false;
+    apps.menus.menuOpen = false;
     Send(WM_ACTIVATE, WA_INACTIVE);
     EXPECT_FALSE(apps.visible);
 }
@@ -316,8 +316,8 @@ TEST_F(LauncherInputTest, TileMenuHidesUnhidesAndUninstallsInOrder) {
     Open(FilterFixture());
     std::vector<std::wstring> events;
     int answer = 0;
-    apps.showMenu = [&](POINT, const std::vector<MacMenuItem>&) {
-        EXPECT_TRUE(apps.menuOpen);
+    apps.menus.showMenu = [&](POINT, const std::vector<MacMenuItem>&) {
+        EXPECT_TRUE(apps.menus.menuOpen);
         return answer;
     };
     apps.callbacks.onHideApp = [&](const InstalledApp& app) { events.push_back(L"hide " + app.launchId); };
@@ -325,7 +325,7 @@ TEST_F(LauncherInputTest, TileMenuHidesUnhidesAndUninstallsInOrder) {
     const PointF folder = SlotCenter(SlotOf(L"Corp Tools"));
     answer = 2003;
     Send(WM_RBUTTONUP, 0, At(folder.x, folder.y));
-    EXPECT_FALSE(apps.menuOpen);
+    EXPECT_FALSE(apps.menus.menuOpen);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], L"hide folder:corp tools");
     EXPECT_EQ(SlotOf(L"Corp Tools"), -1) << "the tile goes at once";
@@ -342,18 +342,18 @@ TEST_F(LauncherInputTest, TileMenuHidesUnhidesAndUninstallsInOrder) {
 
     Click(120.0f, 76.0f);
     ASSERT_FALSE(apps.hiddenView);
-    apps.canUninstall = [](const std::wstring&, const std::wstring&, const std::wstring&) { return true; };
-    apps.uninstall = [&](const std::wstring& name, const std::wstring&, ProcessHandle*) {
+    apps.menus.canUninstall = [](const std::wstring&, const std::wstring&, const std::wstring&) { return true; };
+    apps.menus.uninstall = [&](const std::wstring& name, const std::wstring&, ProcessHandle*) {
         events.push_back(std::wstring(L"uninstall ") + (apps.visible ? L"shown " : L"hidden ") + name);
         return true;
     };
-    apps.startWorker = [&](std::function<void()>) {
+    apps.catalogFeed.startWorker = [&](std::function<void()>) {
         events.push_back(L"refresh");
         return platform::JoinableThread();
     };
     int boxAnswer = IDNO;
-    apps.powerOps.messageBox = [&](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
-        EXPECT_TRUE(apps.menuOpen);
+    apps.menus.powerOps.messageBox = [&](HWND, const std::wstring& text, const std::wstring& caption, UINT) {
+        EXPECT_TRUE(apps.menus.menuOpen);
         events.push_back(caption + L" " + text);
         return boxAnswer;
     };
@@ -375,7 +375,7 @@ TEST_F(LauncherInputTest, OpenActsOnTheCopiedEntryWhenTheListChangesUnderTheMenu
     list[3].shortcutPath = L"C:\\Start\\Rechner.lnk";
     Open(list);
     const int slot = SlotOf(L"Rechner");
-    apps.showMenu = [&](POINT, const std::vector<MacMenuItem>&) {
+    apps.menus.showMenu = [&](POINT, const std::vector<MacMenuItem>&) {
         std::vector<InstalledApp> other = NumberedApps(30);
         Deliver(other);
         Send(WM_ALLAPPS_CATALOG_READY);
@@ -390,26 +390,26 @@ TEST_F(LauncherInputTest, OpenActsOnTheCopiedEntryWhenTheListChangesUnderTheMenu
 TEST_F(LauncherInputTest, PowerMenuKeepsThePanelWhenRestartIsDeclined) {
     Open(FilterFixture());
     POINT anchor = {};
-    apps.showMenu = [&](POINT point, const std::vector<MacMenuItem>&) {
+    apps.menus.showMenu = [&](POINT point, const std::vector<MacMenuItem>&) {
         anchor = point;
         return 2103;
     };
     int boxes = 0;
-    apps.powerOps.messageBox = [&](HWND owner, const std::wstring&, const std::wstring& caption, UINT) {
-        EXPECT_TRUE(apps.menuOpen);
+    apps.menus.powerOps.messageBox = [&](HWND owner, const std::wstring&, const std::wstring& caption, UINT) {
+        EXPECT_TRUE(apps.menus.menuOpen);
         EXPECT_EQ(owner, apps.Window());
         EXPECT_EQ(caption, L"Vantreel 电源确认");
         ++boxes;
         return IDNO;
     };
-    apps.powerOps.exitWindows = [](UINT, DWORD) -> bool {
+    apps.menus.powerOps.exitWindows = [](UINT, DWORD) -> bool {
         ADD_FAILURE() << "declined: no exit";
         return false;
     };
     Click(390.0f, 546.0f);
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(apps.visible);
-    EXPECT_FALSE(apps.menuOpen);
+    EXPECT_FALSE(apps.menus.menuOpen);
     RECT window;
     GetWindowRect(apps.Window(), &window);
     EXPECT_EQ(anchor.x, window.left + 311);
@@ -421,7 +421,7 @@ TEST_F(LauncherInputTest, ADismissedMenuClosesThePanelOnlyWithThePointerOutside)
     RECT window;
     GetWindowRect(apps.Window(), &window);
     POINT pointer = {window.left + 200, window.top + 200};
-    apps.showMenu = [&](POINT, const std::vector<MacMenuItem>&) {
+    apps.menus.showMenu = [&](POINT, const std::vector<MacMenuItem>&) {
         SetCursorPos(pointer.x, pointer.y);
         return 0;
     };
@@ -437,17 +437,17 @@ TEST_F(LauncherInputTest, SleepAndLockFromThePowerMenuHideThenReportAFailureWith
     FreshLog log;
     Open(FilterFixture());
     int chosen = 2101;
-    apps.showMenu = [&](POINT, const std::vector<MacMenuItem>&) { return chosen; };
+    apps.menus.showMenu = [&](POINT, const std::vector<MacMenuItem>&) { return chosen; };
     std::vector<std::wstring> boxes;
-    apps.powerOps.messageBox = [&](HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) {
+    apps.menus.powerOps.messageBox = [&](HWND owner, const std::wstring& text, const std::wstring& caption, UINT style) {
         EXPECT_EQ(owner, nullptr);
         EXPECT_EQ(style, static_cast<UINT>(MB_ICONERROR));
         EXPECT_FALSE(apps.visible) << "the panel goes first";
         boxes.push_back(caption + L" " + text);
         return IDOK;
     };
-    apps.powerOps.enableShutdownPrivilege = [] { return PrivilegeOutcome{true, true, 0}; };
-    apps.powerOps.suspend = [] {
+    apps.menus.powerOps.enableShutdownPrivilege = [] { return PrivilegeOutcome{true, true, 0}; };
+    apps.menus.powerOps.suspend = [] {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     };

@@ -7,6 +7,7 @@
 
 #include "allapps/AllAppsGeometry.h"
 #include "allapps/AllAppsPaint.h"
+#include "allapps/AllAppsPieces.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(LauncherWindowTest, ThePrebuildPlacesTheHiddenWindow) {
     apps.catalog = NumberedApps(30);
     apps.catalogReady = true;
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
-    ASSERT_FALSE(apps.prewarmThread.joinable());
+    ASSERT_FALSE(apps.catalogFeed.prewarmThread.joinable());
     SendMessageW(apps.Window(), WM_ALLAPPS_PREBUILD, 0, 0);
     EXPECT_TRUE(apps.visualsValid);
     EXPECT_FALSE(IsWindowVisible(apps.Window()));
@@ -215,7 +216,7 @@ TEST_F(LauncherWindowTest, ChromePixelsInTheDarkTheme) {
     const SIZE px = apps.cacheLabelPx;
     const std::wstring& name = apps.visibleEntries[0]->name;
     const auto format = MakeTileLabelFormat(graphics.dwriteFactory.Get(), apps.scale);
-    const raster::Image fresh = apps.PaintTileLabel(name, format.Get(), px, true);
+    const raster::Image fresh = PaintTileLabel(graphics.dwriteFactory.Get(), name, format.Get(), px, true, apps.scale);
     const raster::Image& kept = apps.tileSurfaceCache.at(name).surface.Pixels();
     EXPECT_TRUE(std::equal(kept.Data(), kept.Data() + px.cx * px.cy, fresh.Data()));
 

@@ -73,16 +73,16 @@ protected:
         apps.iconLoader = &loader;
         apps.tickCount = [this] { return now; };
         apps.dockReserve = 78.0f;
-        apps.catalogSource.loadCache = [this](std::vector<InstalledApp>& out) {
+        apps.catalogFeed.source.loadCache = [this](std::vector<InstalledApp>& out) {
             if (disk.empty()) return false;
             out = disk;
             return true;
         };
-        apps.catalogSource.enumerate = [this] {
+        apps.catalogFeed.source.enumerate = [this] {
             ++enumerations;
             return fresh;
         };
-        apps.catalogSource.save = [](const std::vector<InstalledApp>&) {};
+        apps.catalogFeed.source.save = [](const std::vector<InstalledApp>&) {};
         config.theme = 1;
     }
 
@@ -95,10 +95,10 @@ protected:
     // Opens with a ready catalog: the launcher adopts it as if a worker had delivered it.
     void Deliver(const std::vector<InstalledApp>& list) {
         {
-            std::lock_guard<std::mutex> lock(apps.catalogMutex);
-            apps.pendingCatalog = list;
+            std::lock_guard<std::mutex> lock(apps.catalogFeed.mutex);
+            apps.catalogFeed.pending = list;
         }
-        apps.pendingReady.store(true);
+        apps.catalogFeed.pendingReady.store(true);
     }
 
     void Toggle() {
