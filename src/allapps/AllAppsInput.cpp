@@ -182,7 +182,7 @@ void AllAppsWindow::SearchEdited() {
     indexLetter = 0;
     page = 0;
     RestartCaretBlink();
-    RefreshAll(LabelPace::WithinShare);
+    RefreshAll(LabelPace::SpreadOverFrames);
     UpdateImeWindow();
 }
 
@@ -197,13 +197,13 @@ void AllAppsWindow::CloseFolder() {
     page = pageBeforeFolder;
     hoveredSlot = -1;
     backHovered = false;
-    RefreshAll(LabelPace::WithinShare);
+    RefreshAll(LabelPace::SpreadOverFrames);
 }
 
 void AllAppsWindow::FilterChanged() {
     page = 0;
     hoveredSlot = -1;
-    RefreshAll(LabelPace::WithinShare);
+    RefreshAll(LabelPace::SpreadOverFrames);
 }
 
 void AllAppsWindow::RestartCaretBlink() {

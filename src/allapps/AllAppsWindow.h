@@ -127,7 +127,7 @@ public:
     // How a rebuild treats labels never drawn before: all at once (an opening,
     // a device loss, a new catalog), or what fits in a share of a frame with
     // the rest in the messages after (a page turn, a keystroke, a tab).
-    enum class LabelPace { AllNow, WithinShare };
+    enum class LabelPace { AllNow, SpreadOverFrames };
     void RefreshAll(LabelPace pace = LabelPace::AllNow);
     void PrebuildHiddenVisuals();
     void ReleaseVisuals();
