@@ -58,7 +58,7 @@ private:
 // The worker side, with access to the window's hand-off members.
 struct AllAppsWorkers {
     static void Post(AllAppsWindow& owner, UINT message) {
-        HWND window = owner.window;
+        HWND window = owner.Window();
         if (window && IsWindow(window)) PostMessageW(window, message, 0, 0);
     }
 
@@ -311,7 +311,7 @@ void AllAppsWindow::OnCatalogReady() {
 
 void AllAppsWindow::OnCatalogPollTimer() {
     if (!catalogPollActive) {
-        if (window) KillTimer(window, kCatalogPollTimer);
+        if (Window()) KillTimer(Window(), kCatalogPollTimer);
         return;
     }
     TryAdoptPendingCatalog();
@@ -322,7 +322,7 @@ void AllAppsWindow::OnCatalogPollTimer() {
         LogMessage(L"AllApps catalog fallback enumeration: %llu apps", static_cast<unsigned long long>(catalog.size()));
     }
     catalogPollActive = false;
-    if (window) KillTimer(window, kCatalogPollTimer);
+    if (Window()) KillTimer(Window(), kCatalogPollTimer);
     LogMessage(L"AllApps catalog adopted after %d retries (%llu apps)", catalogPollCount,
                static_cast<unsigned long long>(catalog.size()));
     FullRefresh();

@@ -161,14 +161,14 @@ bool AllAppsWindow::StartEntry(const InstalledApp& entry) {
 }
 
 void AllAppsWindow::ActivateForeground() {
-    if (!window || !IsWindow(window)) return;
+    if (!Window() || !IsWindow(Window())) return;
     const uint64_t start = GetTickCount64();
     AllowSetForegroundWindow(ASFW_ANY);
-    const bool foregroundOk = SetForegroundWindow(window) != FALSE;
+    const bool foregroundOk = SetForegroundWindow(Window()) != FALSE;
     const uint64_t afterSet = GetTickCount64();
-    if (!foregroundOk) SwitchToThisWindow(window, TRUE);
+    if (!foregroundOk) SwitchToThisWindow(Window(), TRUE);
     const uint64_t afterSwitch = GetTickCount64();
-    SetFocus(window);
+    SetFocus(Window());
     const uint64_t end = GetTickCount64();
     if (end - start > 7) {
         LogMessage(L"AllApps perf: activate fgOk=%d setfg=%llu switch=%llu focus=%llu", foregroundOk ? 1 : 0,
@@ -208,11 +208,11 @@ void AllAppsWindow::FilterChanged() {
 
 void AllAppsWindow::RestartCaretBlink() {
     const bool blinking = caretBlink.Restart(tickCount());
-    if (!window) return;
+    if (!Window()) return;
     if (blinking) {
-        SetTimer(window, kCaretTimer, caretBlink.IntervalMs(), nullptr);
+        SetTimer(Window(), kCaretTimer, caretBlink.IntervalMs(), nullptr);
     } else {
-        KillTimer(window, kCaretTimer);
+        KillTimer(Window(), kCaretTimer);
     }
 }
 
@@ -223,7 +223,7 @@ void AllAppsWindow::FocusSearch(bool placeIme) {
 }
 
 void AllAppsWindow::OnPointerDown(float x, float y) {
-    if (window && (GetForegroundWindow() != window || GetFocus() != window)) ActivateForeground();
+    if (Window() && (GetForegroundWindow() != Window() || GetFocus() != Window())) ActivateForeground();
     if (HitTestSearchBox(x, y)) {
         FocusSearch(true);
         return;
@@ -238,8 +238,8 @@ void AllAppsWindow::OnPointerDown(float x, float y) {
 }
 
 void AllAppsWindow::OnPointerMove(float x, float y) {
-    if (window) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
+    if (Window()) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, Window(), 0};
         TrackMouseEvent(&track);
     }
     if (dragArmed) {
@@ -247,7 +247,7 @@ void AllAppsWindow::OnPointerMove(float x, float y) {
         const float dy = y - dragStartY;
         if (!dragging && std::fabs(dx) > kDragStartDip && 1.25f * std::fabs(dy) < std::fabs(dx)) {
             dragging = true;
-            if (window) SetCapture(window);
+            if (Window()) SetCapture(Window());
             hoveredSlot = -1;
             RedrawHover();
         }
@@ -329,7 +329,7 @@ void AllAppsWindow::OnRelease(float x, float y) {
         OnClick(x, y);
         return;
     }
-    if (window && GetCapture() == window) ReleaseCapture();
+    if (Window() && GetCapture() == Window()) ReleaseCapture();
     const float dx = x - dragStartX;
     if (dx < -kPageTurnDip && page + 1 < pageCount) {
         GoToPage(page + 1, +1);
@@ -483,7 +483,7 @@ void AllAppsWindow::OnChar(wchar_t unit) {
 }
 
 void AllAppsWindow::PasteFromClipboard() {
-    if (!OpenClipboard(window)) return;
+    if (!OpenClipboard(Window())) return;
     bool appended = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
@@ -503,8 +503,8 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 if (visible && !menuOpen && tickCount() - shownAt >= kReopenGuardMs) Hide();
-            } else if (GetFocus() != window) {
-                SetFocus(window);
+            } else if (GetFocus() != Window()) {
+                SetFocus(Window());
             }
             return true;
         case WM_SETFOCUS:
@@ -516,7 +516,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             searchFocused = false;
             caretBlink.Stop();
-            KillTimer(window, kCaretTimer);
+            KillTimer(Window(), kCaretTimer);
             imeComposition.clear();
             RedrawChrome();
             return true;
@@ -524,7 +524,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(lParam) != HTCLIENT) return false;
             POINT point;
             GetCursorPos(&point);
-            ScreenToClient(window, &point);
+            ScreenToClient(Window(), &point);
             const float px = static_cast<float>(point.x) / scale - kAllAppsInsetDip;
             const float py = static_cast<float>(point.y) / scale - kAllAppsInsetDip;
             const bool text = HitTestSearchBox(px, py) && !HitTestSearchClear(px, py);
@@ -542,7 +542,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             return true;
         case WM_IME_SETCONTEXT:
             // The search box draws the composition itself.
-            DefWindowProcW(window, message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
+            DefWindowProcW(Window(), message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
             return true;
         case WM_IME_STARTCOMPOSITION:
             // Not passed on: the input method shows no composition window of its own.
@@ -562,7 +562,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != kCaretTimer) return false;
             // Past the timeout the caret stays shown and the timer stops until
             // the next key, click or focus change.
-            if (!visible || !searchFocused || !caretBlink.Tick(tickCount())) KillTimer(window, kCaretTimer);
+            if (!visible || !searchFocused || !caretBlink.Tick(tickCount())) KillTimer(Window(), kCaretTimer);
             ShowCaret();
             return true;
         case WM_MOUSEMOVE:
@@ -582,7 +582,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             const int slot = HitTestTile(x, y);
             if (slot >= 0) {
                 POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ClientToScreen(window, &point);
+                ClientToScreen(Window(), &point);
                 ShowTileMenu(slot, point);
             }
             return true;
@@ -632,7 +632,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             LogSlowOpening();
             if (visible) {
                 ActivateForeground();
-                if (GetFocus() == window) {
+                if (GetFocus() == Window()) {
                     searchFocused = true;
                     FocusSearch(false);
                 }

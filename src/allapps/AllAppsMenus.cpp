@@ -36,7 +36,7 @@ int AllAppsWindow::RunMenu(POINT screenPoint, const std::vector<MacMenuItem>& ro
 }
 
 void AllAppsWindow::RefocusIfVisible() {
-    if (visible && window && IsWindow(window)) ActivateForeground();
+    if (visible && Window() && IsWindow(Window())) ActivateForeground();
 }
 
 void AllAppsWindow::ActivateCopiedEntry(const InstalledApp& entry) {
@@ -72,7 +72,7 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
         case 0: {
             POINT cursor;
             RECT rect;
-            if (window && GetCursorPos(&cursor) && GetWindowRect(window, &rect) && !PtInRect(&rect, cursor)) {
+            if (Window() && GetCursorPos(&cursor) && GetWindowRect(Window(), &rect) && !PtInRect(&rect, cursor)) {
                 Hide();
             } else {
                 RefocusIfVisible();
@@ -101,7 +101,7 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
             int answer = IDNO;
             {
                 MenuOpenScope scope(menuOpen);
-                answer = powerOps.messageBox(window, L"确定要卸载「" + entry.name + L"」吗？", L"Vantreel 卸载确认",
+                answer = powerOps.messageBox(Window(), L"确定要卸载「" + entry.name + L"」吗？", L"Vantreel 卸载确认",
                                              MB_ICONQUESTION | MB_YESNO);
             }
             if (answer == IDYES) {
@@ -144,9 +144,9 @@ void AllAppsWindow::ShowTileMenu(int slot, POINT screenPoint) {
 }
 
 void AllAppsWindow::ShowPowerMenu() {
-    if ((!menu && !showMenu) || !window) return;
+    if ((!menu && !showMenu) || !Window()) return;
     POINT anchor = PowerMenuAnchor(panelWidth, panelHeight, scale);
-    ClientToScreen(window, &anchor);
+    ClientToScreen(Window(), &anchor);
     const int id = RunMenu(anchor, PowerMenuRows());
     switch (id) {
         case 0:
@@ -162,7 +162,7 @@ void AllAppsWindow::ShowPowerMenu() {
         case 2104: {
             {
                 MenuOpenScope scope(menuOpen);
-                PerformPowerAction(id == 2103 ? PowerAction::Restart : PowerAction::ShutDown, window, powerOps);
+                PerformPowerAction(id == 2103 ? PowerAction::Restart : PowerAction::ShutDown, Window(), powerOps);
             }
             RefocusIfVisible();
             break;

@@ -218,8 +218,6 @@ public:
     // pixels, or drawn now when `mayDraw`; false when it is left to draw.
     bool ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& entry, bool mayDraw);
 
-    HWND Window() const { return window; }
-
     // ---- shared services, set by the dock before Initialize ----
     HINSTANCE instance = nullptr;
     GraphicsDevice* device = nullptr;
@@ -230,7 +228,7 @@ public:
 
     // ---- composition objects above the glass ----
     // The chrome is the part's content sprite, the first above the glass.
-    SpriteSurface& chromeView = content;
+    SpriteSurface& chromeView = Content();
     // The search field and its caret stand apart from the chrome: typing
     // repaints only the field, and a blink only shows or hides the caret.
     SpriteSurface searchView;
@@ -416,7 +414,7 @@ private:
     void FullRefresh();
     void EnumerateNow(bool save);
     bool TreeReady() const { return tileSlots.size() >= static_cast<size_t>(kSlotsPerPage); }
-    bool GlassDark() const { return glass.dark; }
+    bool GlassDark() const { return Glass().dark; }
     void FireRequestFrame() {
         if (callbacks.onRequestFrame) callbacks.onRequestFrame();
     }
