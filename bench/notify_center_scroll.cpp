@@ -76,7 +76,7 @@ int main() {
         center.instance = GetModuleHandleW(nullptr);
         center.device = &graphics;
         center.host = &host;
-        center.system.foregroundWindow = [&] { return center.panel.window; };
+        center.system.foregroundWindow = [&] { return center.panel.Window(); };
         const double showStart = bench::NowMs();
         center.ShowCenter(nullptr, config, scale, items, false);
         const double firstFrame = bench::NowMs() - showStart;
@@ -85,7 +85,7 @@ int main() {
             return 1;
         }
         RECT centerRect = {};
-        GetWindowRect(center.panel.window, &centerRect);
+        GetWindowRect(center.panel.Window(), &centerRect);
         bench::PresentFloor floor({0, centerRect.top},
                                   {centerRect.right - centerRect.left, centerRect.bottom - centerRect.top});
         std::vector<double> frame, paint, present, down, up, bare;
@@ -93,12 +93,12 @@ int main() {
         const double cpuStart = ThreadCpuMs();
         for (int notch = 0; notch < 500; ++notch) {
             const int delta = notch < 250 ? -WHEEL_DELTA : WHEEL_DELTA;
-            const int presents = center.panel.target.PresentCount();
+            const int presents = center.panel.Target().PresentCount();
             const double start = bench::NowMs();
-            SendMessageW(center.panel.window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(100, 100));
+            SendMessageW(center.panel.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(100, 100));
             const double took = bench::NowMs() - start;
-            const double composed = center.panel.target.PresentCount() != presents
-                                        ? center.panel.target.LastComposeMs() + center.panel.target.LastPresentMs()
+            const double composed = center.panel.Target().PresentCount() != presents
+                                        ? center.panel.Target().LastComposeMs() + center.panel.Target().LastPresentMs()
                                         : 0.0;
             frame.push_back(took);
             present.push_back(composed);

@@ -99,7 +99,7 @@ void InProcess(bool recorded, int runs) {
         popover.host = &host;
         if (recorded) Record(popover.services);
         // Keep the measured window in front whatever else is active.
-        popover.services.foregroundWindow = [&popover] { return popover.window; };
+        popover.services.foregroundWindow = [&popover] { return popover.Window(); };
         DockConfig config;
         config.theme = kGlassThemeDark;
         const POINT anchor = {1800, 36};
@@ -125,7 +125,7 @@ void InProcess(bool recorded, int runs) {
                 present.push_back(t4 - t3);
             }
             RECT shown = {};
-            GetWindowRect(popover.window, &shown);
+            GetWindowRect(popover.Window(), &shown);
             const double bare = bench::BarePresentMs(0, 300, shown.right - shown.left, shown.bottom - shown.top, 50);
             const double open = bench::Percentile(show, 0.5);
             std::printf(" %s\n", kKindNames[static_cast<int>(kind)]);

@@ -58,7 +58,7 @@ void AllAppsWindow::OnCatalogReady() {
 
 void AllAppsWindow::OnCatalogPollTimer() {
     if (!catalogPollActive) {
-        if (window) KillTimer(window, kCatalogPollTimer);
+        if (Window()) KillTimer(Window(), kCatalogPollTimer);
         return;
     }
     TryAdoptPendingCatalog();
@@ -70,7 +70,7 @@ void AllAppsWindow::OnCatalogPollTimer() {
         LogMessage(L"AllApps catalog fallback enumeration: %llu apps", static_cast<unsigned long long>(catalog.size()));
     }
     catalogPollActive = false;
-    if (window) KillTimer(window, kCatalogPollTimer);
+    if (Window()) KillTimer(Window(), kCatalogPollTimer);
     LogMessage(L"AllApps catalog adopted after %d retries (%llu apps)", catalogPollCount,
                static_cast<unsigned long long>(catalog.size()));
     FullRefresh();

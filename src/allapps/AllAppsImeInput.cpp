@@ -6,8 +6,8 @@
 #include "render/GraphicsDevice.h"
 
 void AllAppsWindow::UpdateImeWindow() {
-    if (!window || !imeOps.getContext) return;
-    const HIMC context = imeOps.getContext(window);
+    if (!Window() || !imeOps.getContext) return;
+    const HIMC context = imeOps.getContext(Window());
     if (!context) return;
     // The field measured this text already: the window follows its end.
     const SearchTextExtent extent =
@@ -16,12 +16,12 @@ void AllAppsWindow::UpdateImeWindow() {
         ImeWindowPlacementFor(panelWidth, scale, extent.measured ? extent.endX : -1.0f);
     imeOps.setCompositionWindow(context, placement.composition);
     imeOps.setCandidateWindow(context, placement.candidate);
-    imeOps.releaseContext(window, context);
+    imeOps.releaseContext(Window(), context);
 }
 
 void AllAppsWindow::OnImeComposition(LPARAM flags) {
-    if (!window || !imeOps.getContext) return;
-    const HIMC context = imeOps.getContext(window);
+    if (!Window() || !imeOps.getContext) return;
+    const HIMC context = imeOps.getContext(Window());
     if (!context) return;
     bool appended = false;
     bool changed = false;
@@ -47,7 +47,7 @@ void AllAppsWindow::OnImeComposition(LPARAM flags) {
         imeComposition.clear();
         changed = true;
     }
-    imeOps.releaseContext(window, context);
+    imeOps.releaseContext(Window(), context);
     if (appended) {
         SearchEdited();
     } else if (changed) {

@@ -79,14 +79,14 @@ bool AllAppsWindow::StartEntry(const InstalledApp& entry) {
 }
 
 void AllAppsWindow::ActivateForeground() {
-    if (!window || !IsWindow(window)) return;
+    if (!Window() || !IsWindow(Window())) return;
     const uint64_t start = GetTickCount64();
     AllowSetForegroundWindow(ASFW_ANY);
-    const bool foregroundOk = SetForegroundWindow(window) != FALSE;
+    const bool foregroundOk = SetForegroundWindow(Window()) != FALSE;
     const uint64_t afterSet = GetTickCount64();
-    if (!foregroundOk) SwitchToThisWindow(window, TRUE);
+    if (!foregroundOk) SwitchToThisWindow(Window(), TRUE);
     const uint64_t afterSwitch = GetTickCount64();
-    SetFocus(window);
+    SetFocus(Window());
     const uint64_t end = GetTickCount64();
     if (end - start > 7) {
         LogMessage(L"AllApps perf: activate fgOk=%d setfg=%llu switch=%llu focus=%llu", foregroundOk ? 1 : 0,
@@ -100,7 +100,7 @@ void AllAppsWindow::SearchEdited() {
     indexLetter = 0;
     page = 0;
     RestartCaretBlink();
-    RefreshAll(LabelPace::WithinShare);
+    RefreshAll(LabelPace::SpreadOverFrames);
     UpdateImeWindow();
 }
 
@@ -115,22 +115,22 @@ void AllAppsWindow::CloseFolder() {
     page = pageBeforeFolder;
     hoveredSlot = -1;
     backHovered = false;
-    RefreshAll(LabelPace::WithinShare);
+    RefreshAll(LabelPace::SpreadOverFrames);
 }
 
 void AllAppsWindow::FilterChanged() {
     page = 0;
     hoveredSlot = -1;
-    RefreshAll(LabelPace::WithinShare);
+    RefreshAll(LabelPace::SpreadOverFrames);
 }
 
 void AllAppsWindow::RestartCaretBlink() {
     const bool blinking = caretBlink.Restart(tickCount());
-    if (!window) return;
+    if (!Window()) return;
     if (blinking) {
-        SetTimer(window, kCaretTimer, caretBlink.IntervalMs(), nullptr);
+        SetTimer(Window(), kCaretTimer, caretBlink.IntervalMs(), nullptr);
     } else {
-        KillTimer(window, kCaretTimer);
+        KillTimer(Window(), kCaretTimer);
     }
 }
 
@@ -141,7 +141,7 @@ void AllAppsWindow::FocusSearch(bool placeIme) {
 }
 
 void AllAppsWindow::OnPointerDown(float x, float y) {
-    if (window && (GetForegroundWindow() != window || GetFocus() != window)) ActivateForeground();
+    if (Window() && (GetForegroundWindow() != Window() || GetFocus() != Window())) ActivateForeground();
     if (HitAreas().HitTestSearchBox(x, y)) {
         FocusSearch(true);
         return;
@@ -156,8 +156,8 @@ void AllAppsWindow::OnPointerDown(float x, float y) {
 }
 
 void AllAppsWindow::OnPointerMove(float x, float y) {
-    if (window) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window, 0};
+    if (Window()) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, Window(), 0};
         TrackMouseEvent(&track);
     }
     if (dragArmed) {
@@ -165,7 +165,7 @@ void AllAppsWindow::OnPointerMove(float x, float y) {
         const float dy = y - dragStartY;
         if (!dragging && std::fabs(dx) > kDragStartDip && 1.25f * std::fabs(dy) < std::fabs(dx)) {
             dragging = true;
-            if (window) SetCapture(window);
+            if (Window()) SetCapture(Window());
             hoveredSlot = -1;
             RedrawHover();
         }
@@ -248,7 +248,7 @@ void AllAppsWindow::OnRelease(float x, float y) {
         OnClick(x, y);
         return;
     }
-    if (window && GetCapture() == window) ReleaseCapture();
+    if (Window() && GetCapture() == Window()) ReleaseCapture();
     const float dx = x - dragStartX;
     if (dx < -kPageTurnDip && page + 1 < pageCount) {
         GoToPage(page + 1, +1);
@@ -402,7 +402,7 @@ void AllAppsWindow::OnChar(wchar_t unit) {
 }
 
 void AllAppsWindow::PasteFromClipboard() {
-    if (!OpenClipboard(window)) return;
+    if (!OpenClipboard(Window())) return;
     bool appended = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
@@ -422,8 +422,8 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 if (visible && !menus.menuOpen && tickCount() - shownAt >= kReopenGuardMs) Hide();
-            } else if (GetFocus() != window) {
-                SetFocus(window);
+            } else if (GetFocus() != Window()) {
+                SetFocus(Window());
             }
             return true;
         case WM_SETFOCUS:
@@ -435,7 +435,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             searchFocused = false;
             caretBlink.Stop();
-            KillTimer(window, kCaretTimer);
+            KillTimer(Window(), kCaretTimer);
             imeComposition.clear();
             RedrawChrome();
             return true;
@@ -443,7 +443,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(lParam) != HTCLIENT) return false;
             POINT point;
             GetCursorPos(&point);
-            ScreenToClient(window, &point);
+            ScreenToClient(Window(), &point);
             const float px = static_cast<float>(point.x) / scale - kAllAppsInsetDip;
             const float py = static_cast<float>(point.y) / scale - kAllAppsInsetDip;
             const bool text = HitAreas().HitTestSearchBox(px, py) && !HitAreas().HitTestSearchClear(px, py);
@@ -461,7 +461,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             return true;
         case WM_IME_SETCONTEXT:
             // The search box draws the composition itself.
-            DefWindowProcW(window, message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
+            DefWindowProcW(Window(), message, wParam, lParam & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW));
             return true;
         case WM_IME_STARTCOMPOSITION:
             // Not passed on: the input method shows no composition window of its own.
@@ -481,7 +481,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != kCaretTimer) return false;
             // Past the timeout the caret stays shown and the timer stops until
             // the next key, click or focus change.
-            if (!visible || !searchFocused || !caretBlink.Tick(tickCount())) KillTimer(window, kCaretTimer);
+            if (!visible || !searchFocused || !caretBlink.Tick(tickCount())) KillTimer(Window(), kCaretTimer);
             ShowCaret();
             return true;
         case WM_MOUSEMOVE:
@@ -501,7 +501,7 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             const int slot = HitAreas().HitTestTile(x, y);
             if (slot >= 0) {
                 POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                ClientToScreen(window, &point);
+                ClientToScreen(Window(), &point);
                 const size_t index = static_cast<size_t>(page) * kSlotsPerPage + static_cast<size_t>(slot);
                 if (index < visibleEntries.size()) {
                     const InstalledApp entry = *visibleEntries[index];
@@ -553,11 +553,11 @@ bool AllAppsWindow::HandleInput(UINT message, WPARAM wParam, LPARAM lParam) {
             return true;
         }
         case WM_ALLAPPS_ACTIVATE:
-            opening.LogIfSlow(tickCount(), target ? target.LastComposeMs() : 0.0,
-                              target ? target.LastPresentMs() : 0.0);
+            opening.LogIfSlow(tickCount(), Target() ? Target().LastComposeMs() : 0.0,
+                              Target() ? Target().LastPresentMs() : 0.0);
             if (visible) {
                 ActivateForeground();
-                if (GetFocus() == window) {
+                if (GetFocus() == Window()) {
                     searchFocused = true;
                     FocusSearch(false);
                 }

@@ -40,7 +40,7 @@ void AllAppsWindow::ApplyTintIfChanged(bool force, bool* changed) {
                          std::fabs(tintScale - scale) > 0.01f;
     if (changed) *changed = differs;
     if (!differs) return;
-    glass.UpdateLauncherTint(theme, opacity, scale);
+    Glass().UpdateLauncherTint(theme, opacity, scale);
     tintApplied = true;
     tintTheme = theme;
     tintOpacity = opacity;
@@ -52,7 +52,7 @@ void AllAppsWindow::PlaceVisuals() {
     const float w = panelWidth * s;
     const float h = panelHeight * s;
     const float inset = kAllAppsInsetDip * s;
-    glass.SetBounds(inset, inset, w, h, 20.0f * s);
+    Glass().SetBounds(inset, inset, w, h, 20.0f * s);
     chromeView.sprite.Offset({inset, inset, 0.0f});
     chromeView.sprite.Size({w, h});
     tileClip.Offset({inset, inset, 0.0f});
@@ -116,7 +116,7 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
         dockReserve = reserve;
 
         EnsureWindow();
-        if (!window || !target || !TileSlotsBuilt()) {
+        if (!Window() || !Target() || !TileSlotsBuilt()) {
             LogMessage(L"AllAppsWindow::Toggle aborted: window/visual tree not ready");
             return;
         }
@@ -222,18 +222,18 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
         RedrawHover();
         visible = true;
         shownAt = tickCount();
-        SetWindowPos(window, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        SetWindowPos(Window(), HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_NOACTIVATE);
-        ShowWindow(window, SW_SHOWNOACTIVATE);
+        ShowWindow(Window(), SW_SHOWNOACTIVATE);
         // Wine does not always keep what the prebuild presented while the
         // panel was hidden: the first frame after showing presents all of it.
-        target.Root(root);
+        PresentWholeNextFrame();
         LogMessage(L"AllApps perf: opened in %llu ms (%llu apps)", static_cast<unsigned long long>(tickCount() - start),
                    static_cast<unsigned long long>(catalog.size()));
         opening.prepared = tickCount();
         // Posted after the commit the changes above asked for: it comes once the frame is out.
-        PostMessageW(window, WM_ALLAPPS_ACTIVATE, 0, 0);
-        if (catalogPollActive) SetTimer(window, kCatalogPollTimer, kCatalogPollMs, nullptr);
+        PostMessageW(Window(), WM_ALLAPPS_ACTIVATE, 0, 0);
+        if (catalogPollActive) SetTimer(Window(), kCatalogPollTimer, kCatalogPollMs, nullptr);
     } catch (...) {
         platform::LogCaughtException(L"AllAppsWindow::Toggle");
     }
@@ -255,11 +255,11 @@ void AllAppsWindow::Hide() {
     slideOffset = 0.0f;
     slideOpacity = 1.0f;
     wheelAccum = 0;
-    if (window) {
-        KillTimer(window, kCaretTimer);
-        KillTimer(window, kCatalogPollTimer);
-        if (GetCapture() == window) ReleaseCapture();
-        ShowWindow(window, SW_HIDE);
+    if (Window()) {
+        KillTimer(Window(), kCaretTimer);
+        KillTimer(Window(), kCatalogPollTimer);
+        if (GetCapture() == Window()) ReleaseCapture();
+        ShowWindow(Window(), SW_HIDE);
     }
     try {
         if (tileContainer) {
@@ -329,11 +329,11 @@ void AllAppsWindow::ApplyTheme(const DockConfig& config, float scaleFactor) {
 }
 
 void AllAppsWindow::PrebuildHiddenVisuals() {
-    if (visible || visualsValid || !window || !target || !TileSlotsBuilt()) return;
+    if (visible || visualsValid || !Window() || !Target() || !TileSlotsBuilt()) return;
     // A prebuild waiting on the device's first drawing would hold up the
     // thread for nothing: it comes again once that is done.
     if (composition && composition->graphicsDevice && composition->graphicsDevice.Warming()) {
-        SetTimer(window, kPrebuildRetryTimer, 100, nullptr);
+        SetTimer(Window(), kPrebuildRetryTimer, 100, nullptr);
         return;
     }
     try {
@@ -353,7 +353,7 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         builtWidth = panelWidth;
         builtHeight = panelHeight;
         visualsValid = true;
-        SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        SetWindowPos(Window(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
         LogMessage(L"AllApps prewarm: visuals prebuilt in %llu ms (%llu apps)",
                    static_cast<unsigned long long>(tickCount() - start),

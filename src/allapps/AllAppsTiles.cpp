@@ -164,7 +164,7 @@ void AllAppsWindow::RebuildPageVisuals(LabelPace pace) {
             iconLoader->RequestTileAsync((*it)->launchId, (*it)->targetPath, (*it)->name, grid.iconPx, useMacIcons);
         }
         UpdateTileTransforms();
-        if (labelsLeft > 0 && window) PostMessageW(window, WM_ALLAPPS_ICONS_READY, 0, 0);
+        if (labelsLeft > 0 && Window()) PostMessageW(Window(), WM_ALLAPPS_ICONS_READY, 0, 0);
         LogMessage(
             L"AllApps perf: rebuild tiles done +%llu ms (px=%d, iconCalls=%d, iconMs=%llu, slow=%d, miss=%d, "
             L"labelsLeft=%d)",
@@ -181,7 +181,7 @@ void AllAppsWindow::OnIconsReady() {
         const auto start = std::chrono::steady_clock::now();
         const auto goOnLater = [&] {
             if (std::chrono::steady_clock::now() - start <= kTileWorkShare) return false;
-            if (window) PostMessageW(window, WM_ALLAPPS_ICONS_READY, 0, 0);
+            if (Window()) PostMessageW(Window(), WM_ALLAPPS_ICONS_READY, 0, 0);
             return true;
         };
         const AllAppsGrid grid = GridFor(panelWidth, panelHeight, scale);

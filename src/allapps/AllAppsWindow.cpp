@@ -87,10 +87,10 @@ void AllAppsWindow::Initialize(HMONITOR monitorHandle, const DockConfig& config,
 }
 
 const platform::WindowBinding<AllAppsWindow> AllAppsWindow::kWindowBinding{
-    L"AllAppsWindow::HandleMessage", &AllAppsWindow::window, platform::MessageHandler<&AllAppsWindow::HandleMessage>};
+    L"AllAppsWindow::HandleMessage", kWindowHandle, platform::MessageHandler<&AllAppsWindow::HandleMessage>};
 
 LRESULT AllAppsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window == hwnd && HandleInput(message, wParam, lParam)) return 0;
+    if (Window() == hwnd && HandleInput(message, wParam, lParam)) return 0;
     switch (message) {
         case WM_ALLAPPS_CATALOG_READY:
             OnCatalogReady();
@@ -122,7 +122,7 @@ LRESULT AllAppsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
             return 0;
         case WM_NCDESTROY:
             // A window lost some other way leaves the launcher closed.
-            if (window == hwnd) Hide();
+            if (Window() == hwnd) Hide();
             break;
         default:
             break;
@@ -131,15 +131,15 @@ LRESULT AllAppsWindow::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 void AllAppsWindow::EnsureWindow() {
-    if (window && IsWindow(window)) return;
-    window = nullptr;
+    if (Window() && IsWindow(Window())) return;
+    Destroy();
     // The menus run only over the window, and act on the panel.
     AllAppsMenus::Panel& panel = menus.panel;
-    panel.window = [this] { return window; };
+    panel.window = [this] { return Window(); };
     panel.style = [this] { return AllAppsMenus::Style{theme, glassOpacity, scale}; };
     panel.hide = [this] { Hide(); };
     panel.refocus = [this] {
-        if (visible && window && IsWindow(window)) ActivateForeground();
+        if (visible && Window() && IsWindow(Window())) ActivateForeground();
     };
     panel.startEntry = [this](const InstalledApp& entry) { return StartEntry(entry); };
     panel.openFolder = [this](const InstalledApp& folder) {
@@ -176,7 +176,7 @@ void AllAppsWindow::EnsureWindow() {
     // window's own redirection surface: no WS_EX_NOREDIRECTIONBITMAP.
     CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"全部应用", WS_POPUP, 0, 0, 792, 552, nullptr,
                     nullptr, module, this);
-    if (!window || !composition) return;
+    if (!Window() || !composition) return;
     // Surfaces and brushes kept from an earlier window hang on sprites of its
     // tree: the new tree is drawn afresh, every sprite on a surface of its own.
     ReleaseVisuals();
@@ -189,8 +189,8 @@ void AllAppsWindow::BuildVisualTree() {
         const comp::Compositor& compositor = composition->compositor;
         // The glass draws its rim for the radius it was last placed with: place
         // it as the panel will stand, so the first frame equals every later one.
-        glass.SetBounds(16.0f * scale, 16.0f * scale, panelWidth * scale, panelHeight * scale, 20.0f * scale);
-        glass.UpdateLauncherTint(theme, 1.0f - launcherTransparency, scale);
+        Glass().SetBounds(16.0f * scale, 16.0f * scale, panelWidth * scale, panelHeight * scale, 20.0f * scale);
+        Glass().UpdateLauncherTint(theme, 1.0f - launcherTransparency, scale);
         tintApplied = true;
         tintTheme = theme;
         tintOpacity = 1.0f - launcherTransparency;
@@ -212,13 +212,13 @@ void AllAppsWindow::BuildVisualTree() {
         indexBarView.sprite = compositor.CreateSpriteVisual();
         indexBarView.sprite.IsVisible(false);
 
-        root.Children().InsertAtTop(searchView.sprite);
-        root.Children().InsertAtTop(emptyView.sprite);
-        root.Children().InsertAtTop(caretView.sprite);
-        root.Children().InsertAtTop(hoverView.sprite);
-        root.Children().InsertAtTop(tileClip);
-        root.Children().InsertAtTop(pageDotsView.sprite);
-        root.Children().InsertAtTop(indexBarView.sprite);
+        Root().Children().InsertAtTop(searchView.sprite);
+        Root().Children().InsertAtTop(emptyView.sprite);
+        Root().Children().InsertAtTop(caretView.sprite);
+        Root().Children().InsertAtTop(hoverView.sprite);
+        Root().Children().InsertAtTop(tileClip);
+        Root().Children().InsertAtTop(pageDotsView.sprite);
+        Root().Children().InsertAtTop(indexBarView.sprite);
 
         tileSlots.resize(kSlotsPerPage);
         for (AllAppsTileSlot& slot : tileSlots) {
@@ -272,7 +272,5 @@ void AllAppsWindow::Shutdown() {
     catalogFeed.Stop();
     Hide();
     ReleaseVisuals();
-    if (window && IsWindow(window)) DestroyWindow(window);
-    window = nullptr;
-    ReleaseTree();
+    Destroy();
 }

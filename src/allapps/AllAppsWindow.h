@@ -149,7 +149,7 @@ public:
     // How a rebuild treats labels never drawn before: all at once (an opening,
     // a device loss, a new catalog), or what fits in a share of a frame with
     // the rest in the messages after (a page turn, a keystroke, a tab).
-    enum class LabelPace { AllNow, WithinShare };
+    enum class LabelPace { AllNow, SpreadOverFrames };
     void RefreshAll(LabelPace pace = LabelPace::AllNow);
     void PrebuildHiddenVisuals();
     void ReleaseVisuals();
@@ -207,8 +207,6 @@ public:
     // pixels, or drawn now when `mayDraw`; false when it is left to draw.
     bool ShowTileLabel(AllAppsTileSlot& slot, const InstalledApp& entry, bool mayDraw);
 
-    HWND Window() const { return window; }
-
     // ---- shared services, set by the dock before Initialize ----
     HINSTANCE instance = nullptr;
     GraphicsDevice* device = nullptr;
@@ -220,7 +218,7 @@ public:
 
     // ---- composition objects above the glass ----
     // The chrome is the part's content sprite, the first above the glass.
-    SpriteSurface& chromeView = content;
+    SpriteSurface& chromeView = Content();
     // The search field and its caret stand apart from the chrome: typing
     // repaints only the field, and a blink only shows or hides the caret.
     SpriteSurface searchView;
@@ -327,7 +325,7 @@ public:
     float dragStartX = 0.0f;
     float dragStartY = 0.0f;
     // Brings the catalog from its workers and tells the window by message.
-    AllAppsCatalogFeed catalogFeed{[this] { return window; }};
+    AllAppsCatalogFeed catalogFeed{[this] { return Window(); }};
 
     // The clock of every timing decision (re-open guard, wheel, caret); tests replace it.
     std::function<uint64_t()> tickCount = [] { return GetTickCount64(); };
@@ -371,7 +369,7 @@ private:
     void PlaceVisuals();
     void FullRefresh();
     bool TileSlotsBuilt() const { return tileSlots.size() >= static_cast<size_t>(kSlotsPerPage); }
-    bool GlassDark() const { return glass.dark; }
+    bool GlassDark() const { return Glass().dark; }
     void FireRequestFrame() {
         if (callbacks.onRequestFrame) callbacks.onRequestFrame();
     }

@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/UniqueHandle.h"
+#include "apps/LaunchTarget.h"
 #include "apps/LinkFileCheck.h"
 #include "apps/PathNames.h"
 #include "apps/ShortcutChain.h"
@@ -89,18 +90,6 @@ LaunchOps DefaultLaunchOps() { return LaunchOps{RealShellOpen, RealShellOpenEx, 
 bool PassesLaunchChecks(const std::wstring& target) {
     const std::wstring expanded = ExpandLaunchTarget(target);
     return IsShellNamespacePath(NormalizePathKey(expanded)) || PassesChecksExpanded(expanded);
-}
-
-std::wstring ExpandLaunchTarget(const std::wstring& target) {
-    const std::wstring path = ExpandKnownFolderPath(target);
-    if (path.find(L'%') == std::wstring::npos) return path;
-    const DWORD needed = ExpandEnvironmentStringsW(path.c_str(), nullptr, 0);
-    if (needed == 0) return path;
-    std::wstring expanded(needed, L'\0');
-    const DWORD written = ExpandEnvironmentStringsW(path.c_str(), expanded.data(), needed);
-    if (written == 0 || written > needed) return path;
-    expanded.resize(written - 1);
-    return expanded;
 }
 
 std::wstring LaunchWorkingDirectory(const std::wstring& expanded) {

@@ -43,11 +43,6 @@ void OpenFileLocation(const std::wstring& path, const LaunchOps& ops);
 // drop pins only what passes.
 bool PassesLaunchChecks(const std::wstring& target);
 
-// A stored target as it is started: a leading braced known-folder id and
-// %environment% variables expanded (a shortcut's raw target may hold either).
-// The stored text stays what is shown and keyed.
-std::wstring ExpandLaunchTarget(const std::wstring& target);
-
 // The working directory a launched target gets: none for packaged executables
 // and for non-file targets, else its existing parent folder.
 std::wstring LaunchWorkingDirectory(const std::wstring& expanded);

@@ -93,6 +93,10 @@ bool ReadSound(const std::wstring& path, uint64_t size, bool namedAsLink) {
 
 }  // namespace
 
+bool IsShortcutPath(const std::wstring& path) {
+    return NormalizePathKey(ExtensionOf(FileNameAsOpened(path))) == L".lnk";
+}
+
 bool IsLinkFileSound(const std::wstring& path) {
     // Names the file system opens otherwise than they read are never handed on.
     if (IsDriveRelative(path)) return false;
@@ -102,7 +106,7 @@ bool IsLinkFileSound(const std::wstring& path) {
     // No file's name ends in a dot or a space: the file system drops them and opens another name.
     const std::wstring_view name = rest.substr(rest.find_last_of(L"\\/") + 1);
     if (name != L"." && name != L".." && (name.ends_with(L'.') || name.ends_with(L' '))) return false;
-    const bool namedAsLink = NormalizePathKey(ExtensionOf(FileNameAsOpened(path))) == L".lnk";
+    const bool namedAsLink = IsShortcutPath(path);
     const std::optional<platform::FileStamp> stamp = platform::ReadFileStamp(path);
     // Nothing there for the shell to read.
     if (!stamp) return true;

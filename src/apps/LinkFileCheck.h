@@ -15,3 +15,7 @@
 // "C:name" relative to a drive's current folder). True for everything else
 // (other files, shell names, application ids, paths that name nothing).
 bool IsLinkFileSound(const std::wstring& path);
+
+// Named as a shortcut, as the file system opens the name ("a.lnk." and
+// "a.lnk::$DATA" are a.lnk).
+bool IsShortcutPath(const std::wstring& path);

@@ -15,7 +15,6 @@
 #include "apps/LinkFileCheck.h"
 #include "apps/LinkFileProperties.h"
 #include "apps/LinkText.h"
-#include "apps/ShortcutChain.h"
 #include "config/PathText.h"
 #include "platform/ShellPropertyKeys.h"
 #include "platform/UniqueHandle.h"

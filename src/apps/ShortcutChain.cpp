@@ -5,14 +5,10 @@
 #include <unordered_set>
 
 #include "platform/Log.h"
-#include "apps/Launch.h"
+#include "apps/LaunchTarget.h"
 #include "apps/LinkFileCheck.h"
 #include "apps/Shortcut.h"
 #include "config/PathText.h"
-
-bool IsShortcutPath(const std::wstring& path) {
-    return NormalizePathKey(ExtensionOf(FileNameAsOpened(path))) == L".lnk";
-}
 
 ShortcutChain FollowShortcutChain(const std::wstring& path) {
     std::unordered_set<std::wstring> met = {NormalizePathKey(path)};

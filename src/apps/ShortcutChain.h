@@ -31,7 +31,3 @@ ShortcutChain FollowShortcutChain(const std::wstring& path);
 bool ShortcutChainIsSafe(const std::wstring& path);
 // The same verdict on a chain already followed from path.
 bool AcceptShortcutChain(const std::wstring& path, const ShortcutChain& chain);
-
-// Named as a shortcut, as the file system opens the name ("a.lnk." and
-// "a.lnk::$DATA" are a.lnk).
-bool IsShortcutPath(const std::wstring& path);

@@ -22,7 +22,7 @@ void BannerWindow::EnsureBannerWindow() {
 }
 
 void BannerWindow::PlaceBanners() {
-    if (!window || stack.empty()) return;
+    if (!Window() || stack.empty()) return;
     panelWidth = 336.0f;
     panelHeight = BannerPanelHeight(static_cast<int>(stack.size()));
     ShowAt(PlaceBannerPanel(shared.MonitorRect(), shared.scale, panelHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -32,7 +32,7 @@ void BannerWindow::RedrawBanners() {
     if (stack.empty()) return;
     RedrawContent(L"BannerWindow::RedrawBanners", [&](CompositionHost& host) {
         if (!shared.device->dwriteFactory) return;
-        host.Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintBanners(dc); });
+        host.Paint(Content().surface, [&](ID2D1DeviceContext* dc) { PaintBanners(dc); });
     });
 }
 
@@ -41,13 +41,13 @@ void BannerWindow::Show(const std::vector<NotificationItem>& newItems) {
     AddBanners(stack, newItems, now);
     if (stack.empty()) return;
     EnsureBannerWindow();
-    if (!window || !target) return;
+    if (!Window() || !Target()) return;
     panelHeight = BannerPanelHeight(static_cast<int>(stack.size()));
     TintGlass();
     RedrawBanners();
     PlaceBanners();
     visible = true;
-    SetTimer(window, kTimer, 250, nullptr);
+    SetTimer(Window(), kTimer, 250, nullptr);
     // Stamped with the clock the banners expire by.
     LogMessage(L"Banners shown: %u at tick %llu", static_cast<unsigned>(stack.size()), now);
 }
@@ -60,27 +60,23 @@ void BannerWindow::Hide() {
     if (!visible) return;
     visible = false;
     LogMessage(L"Banners hidden at tick %llu", shared.system.tickCount());
-    if (window && IsWindow(window)) {
-        KillTimer(window, kTimer);
-        ShowWindow(window, SW_HIDE);
+    if (Window() && IsWindow(Window())) {
+        KillTimer(Window(), kTimer);
+        ShowWindow(Window(), SW_HIDE);
     }
-    content.Clear();
+    Content().Clear();
 }
 
 void BannerWindow::Restyle() {
-    if (!visible || !window) return;
+    if (!visible || !Window()) return;
     TintGlass();
     RedrawBanners();
     PlaceBanners();
 }
 
 void BannerWindow::Destroy() {
-    if (window && IsWindow(window)) {
-        KillTimer(window, kTimer);
-        DestroyWindow(window);
-    }
-    window = nullptr;
-    ReleaseTree();
+    if (Window() && IsWindow(Window())) KillTimer(Window(), kTimer);
+    GlassWindow::Destroy();
 }
 
 void BannerWindow::Remove(int index, bool activate) {

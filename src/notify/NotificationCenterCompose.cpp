@@ -18,16 +18,16 @@ void NotificationCenterPanel::RedrawCenter() {
         if (reusePaintedRows) {
             Compose(now);
         } else {
-            host.Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); });
+            host.Paint(Content().surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); });
         }
     });
 }
 
 void NotificationCenterPanel::Compose(FILETIME now) {
     CompositionHost& host = *shared.host;
-    const int w = content.width, h = content.height;
+    const int w = Content().width, h = Content().height;
     const float s = shared.scale;
-    const bool dark = glass.dark;
+    const bool dark = Glass().dark;
     const int32_t count = static_cast<int32_t>(items.size());
     paintAheadDone = false;
     const CenterHitRects rects = BuildCenterHits(panelWidth, panelHeight, count, scrollRow, visibleRows);
@@ -64,8 +64,8 @@ void NotificationCenterPanel::Compose(FILETIME now) {
     if (missing >= 2) {
         // Much is new (the first frame, a new list): one paint of everything,
         // from which the pieces are kept.
-        if (!host.Paint(content.surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); })) return;
-        const raster::Image& whole = content.surface.Pixels();
+        if (!host.Paint(Content().surface, [&](ID2D1DeviceContext* dc) { PaintCenter(dc, now); })) return;
+        const raster::Image& whole = Content().surface.Pixels();
         cards.chrome = whole;
         for (const Card& card : shown) {
             NotificationCardCache::Card& row = cards.rows[items[card.index].id];
@@ -100,12 +100,12 @@ void NotificationCenterPanel::Compose(FILETIME now) {
             }
             PlaceBlock(row.pixels, frame, card.box.left, card.box.top);
         }
-        host.PaintPixels(content.surface, frame);
+        host.PaintPixels(Content().surface, frame);
     }
 
     ForgetFarCards();
-    if (window && !paintAheadPosted) {
-        paintAheadPosted = PostMessageW(window, kPaintAheadMessage, 0, 0) != FALSE;
+    if (Window() && !paintAheadPosted) {
+        paintAheadPosted = PostMessageW(Window(), kPaintAheadMessage, 0, 0) != FALSE;
     }
 }
 
@@ -124,7 +124,7 @@ std::wstring NotificationCenterPanel::CardLook(int32_t index, float y, bool hove
     const std::vector<uint8_t>* icon = shared.LoadedIcon(item);
     // Kept cards move by whole pixels only: the part of a pixel where the
     // card starts belongs to its look.
-    return CardLookKey(item, corner, hovered, glass.dark, scale, y * scale - std::floor(y * scale),
+    return CardLookKey(item, corner, hovered, Glass().dark, scale, y * scale - std::floor(y * scale),
                        icon && icon->size() == 32u * 32u * 4u);
 }
 

@@ -292,7 +292,7 @@ void NotificationCenterPanel::PaintCenterChrome(ID2D1DeviceContext* context) {
     ID2D1Factory* d2d = shared.device ? shared.device->d2dFactory.Get() : nullptr;
     const float s = shared.scale;
     const float W = panelWidth, H = panelHeight;
-    const bool dark = glass.dark;
+    const bool dark = Glass().dark;
     const CenterPalette c = CenterColors(dark);
     context->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     Painter p{context, nullptr, s};
@@ -366,7 +366,7 @@ void NotificationCenterPanel::PaintCenterRow(ID2D1DeviceContext* context, int32_
     IDWriteFactory* factory = shared.device ? shared.device->dwriteFactory.Get() : nullptr;
     const float s = shared.scale;
     const float W = panelWidth;
-    const CenterPalette c = CenterColors(glass.dark);
+    const CenterPalette c = CenterColors(Glass().dark);
     context->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     Painter p{context, nullptr, s};
     if (FAILED(context->CreateSolidColorBrush(Rgba(1, 1, 1, 1), &p.brush))) return;
@@ -402,7 +402,7 @@ void BannerWindow::PaintBanners(ID2D1DeviceContext* context) {
     IDWriteFactory* factory = shared.device ? shared.device->dwriteFactory.Get() : nullptr;
     const float s = shared.scale;
     const float W = panelWidth;
-    const bool dark = glass.dark;
+    const bool dark = Glass().dark;
     context->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
     Painter p{context, nullptr, s};
     if (FAILED(context->CreateSolidColorBrush(Rgba(1, 1, 1, 1), &p.brush))) return;

@@ -37,7 +37,7 @@ void NotificationCenterPanel::LayoutCenter() {
 }
 
 void NotificationCenterPanel::PlaceCenter() {
-    if (!window) return;
+    if (!Window()) return;
     ShowAt(PlaceCenterPanel(shared.MonitorRect(), shared.scale, panelWidth, panelHeight), SWP_SHOWWINDOW);
 }
 
@@ -49,7 +49,7 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     hoverId = 0;
     hoverIndex = -1;
     EnsureCenterWindow();
-    if (!window || !target) return;
+    if (!Window() || !Target()) return;
     LayoutCenter();
     // The painters take their colours from the glass's tint.
     TintGlass();
@@ -57,17 +57,17 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     PlaceCenter();
     visible = true;
     shownAt = shared.system.tickCount();
-    SetTimer(window, kTimer, 30000, nullptr);
+    SetTimer(Window(), kTimer, 30000, nullptr);
     AllowSetForegroundWindow(ASFW_ANY);
-    SetForegroundWindow(window);
-    SetFocus(window);
+    SetForegroundWindow(Window());
+    SetFocus(Window());
 }
 
 void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& list, bool quiet) {
     items = list;
     RetireDismissed(items);
     doNotDisturb = quiet;
-    if (!visible || !window || !IsWindow(window)) return;
+    if (!visible || !Window() || !IsWindow(Window())) return;
     try {
         LayoutCenter();
         RedrawCenter();
@@ -78,7 +78,7 @@ void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& l
 }
 
 void NotificationCenterPanel::Restyle() {
-    if (!visible || !window) return;
+    if (!visible || !Window()) return;
     TintGlass();
     LayoutCenter();
     RedrawCenter();
@@ -90,24 +90,22 @@ void NotificationCenterPanel::Hide() {
     visible = false;
     hoverId = 0;
     hoverIndex = -1;
-    if (window && IsWindow(window)) {
-        KillTimer(window, kTimer);
-        KillTimer(window, kGraceTimer);
-        ShowWindow(window, SW_HIDE);
+    if (Window() && IsWindow(Window())) {
+        KillTimer(Window(), kTimer);
+        KillTimer(Window(), kGraceTimer);
+        ShowWindow(Window(), SW_HIDE);
     }
-    content.Clear();
+    Content().Clear();
     cards.Forget();
     if (callbacks.onHidden) callbacks.onHidden();
 }
 
 void NotificationCenterPanel::Destroy() {
-    if (window && IsWindow(window)) {
-        KillTimer(window, kTimer);
-        KillTimer(window, kGraceTimer);
-        DestroyWindow(window);
+    if (Window() && IsWindow(Window())) {
+        KillTimer(Window(), kTimer);
+        KillTimer(Window(), kGraceTimer);
     }
-    window = nullptr;
-    ReleaseTree();
+    GlassWindow::Destroy();
 }
 
 void NotificationCenterPanel::DismissRow(int64_t id) {
@@ -178,7 +176,7 @@ void NotificationCenterPanel::OnDeactivated() {
     }
     // Too early to tell a real switch from the click that opened us: look
     // again once the grace time is over.
-    SetTimer(window, kGraceTimer, static_cast<UINT>(kDeactivationGraceMs - elapsed), nullptr);
+    SetTimer(Window(), kGraceTimer, static_cast<UINT>(kDeactivationGraceMs - elapsed), nullptr);
 }
 
 const platform::WindowBinding<NotificationWindow> NotificationCenterPanel::kWindowBinding =
@@ -204,8 +202,8 @@ NotificationCenterPanel::Answer NotificationCenterPanel::HandleCenterMessage(UIN
                 if (visible) RedrawCenter();
                 shared.Present();
             } else if (wParam == kGraceTimer) {
-                KillTimer(window, kGraceTimer);
-                if (visible && shared.system.foregroundWindow() != window) OnDeactivated();
+                KillTimer(Window(), kGraceTimer);
+                if (visible && shared.system.foregroundWindow() != Window()) OnDeactivated();
             }
             return 0;
         case WM_MOUSEMOVE:
@@ -232,7 +230,7 @@ NotificationCenterPanel::Answer NotificationCenterPanel::HandleCenterMessage(UIN
         case kPaintAheadMessage:
             // One card per message, so that input waits for one card at most.
             paintAheadPosted = false;
-            if (PaintNextRowAhead()) paintAheadPosted = PostMessageW(window, kPaintAheadMessage, 0, 0) != FALSE;
+            if (PaintNextRowAhead()) paintAheadPosted = PostMessageW(Window(), kPaintAheadMessage, 0, 0) != FALSE;
             return 0;
         default:
             break;

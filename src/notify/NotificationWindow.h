@@ -47,9 +47,9 @@ struct NotificationWindow : GlassWindow {
     // the object as a NotificationWindow (what EnsureWindow creates the
     // window with) and hands each message with its point in panel DIP to
     // `handler`, which the log names `handlerName` ("Class::Method").
-    template <typename Window, Answer (Window::*handler)(UINT, WPARAM, float, float)>
+    template <typename Panel, Answer (Panel::*handler)(UINT, WPARAM, float, float)>
     static constexpr platform::WindowBinding<NotificationWindow> Binding(const wchar_t* handlerName) {
-        return {handlerName, &NotificationWindow::window, &Dispatch<Window, handler>};
+        return {handlerName, kWindowHandle, &Dispatch<Panel, handler>};
     }
 
 protected:
@@ -77,10 +77,10 @@ protected:
     bool FollowPointer(UINT message, float x, float y);
 
 private:
-    template <typename Window, Answer (Window::*handler)(UINT, WPARAM, float, float)>
+    template <typename Panel, Answer (Panel::*handler)(UINT, WPARAM, float, float)>
     static LRESULT Dispatch(NotificationWindow& self, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto [x, y] = self.shared.PanelPoint(lParam);
-        if (const Answer answer = (static_cast<Window&>(self).*handler)(message, wParam, x, y)) return *answer;
+        if (const Answer answer = (static_cast<Panel&>(self).*handler)(message, wParam, x, y)) return *answer;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 };

@@ -44,11 +44,8 @@ D2D1_COLOR_F Rgba(float r, float g, float b, float a) { return {r, g, b, a}; }
 }  // namespace
 
 MacMenuWindow::~MacMenuWindow() {
-    if (window && IsWindow(window)) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-    }
-    window = nullptr;
+    if (Window() && IsWindow(Window())) SetWindowLongPtrW(Window(), GWLP_USERDATA, 0);
+    Destroy();
 }
 
 void MacMenuWindow::Initialize(HINSTANCE instance, GraphicsDevice& graphics, CompositionHost& host) {
@@ -58,18 +55,18 @@ void MacMenuWindow::Initialize(HINSTANCE instance, GraphicsDevice& graphics, Com
 }
 
 void MacMenuWindow::EnsureWindow() {
-    if (window && IsWindow(window)) return;
-    window = nullptr;
+    if (Window() && IsWindow(Window())) return;
+    Destroy();
     HINSTANCE instance = instance_ ? instance_ : GetModuleHandleW(nullptr);
     platform::RegisterWindowClass(instance, kClassName, &platform::WindowProcedure<kWindowBinding>);
     // Our compositor presents the menu with UpdateLayeredWindow, which needs the window's
     // own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
     CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"", WS_POPUP, 0, 0, 200, 120, nullptr, nullptr,
                     instance, this);
-    if (!window || !host_) return;
+    if (!Window() || !host_) return;
 
     if (!BuildTree(*host_, 9.0f, GlassStyle::Popup)) return;
-    content.Reset();
+    Content().Reset();
 }
 
 void MacMenuWindow::MeasureItems() {
@@ -123,7 +120,7 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
         hover_ = -1;
         result_ = 0;
         EnsureWindow();
-        if (!window || !target) return 0;
+        if (!Window() || !Target()) return 0;
         MeasureItems();
 
         const int windowWidth = static_cast<int>(std::lround((menuWidth_ + 2 * kMenuMarginDip) * scale_));
@@ -138,17 +135,17 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
         }
         const POINT at = PlaceMenuPanel(screenPoint, panel, monitor.rcMonitor);
 
-        glass.UpdateTint(config.theme, config.glassOpacity, scale_);
-        glass.SetBounds(static_cast<float>(margin), static_cast<float>(margin), static_cast<float>(panel.cx),
-                        static_cast<float>(panel.cy), 12.0f * scale_);
+        GlassWindow::Glass().UpdateTint(config.theme, config.glassOpacity, scale_);
+        GlassWindow::Glass().SetBounds(static_cast<float>(margin), static_cast<float>(margin),
+                                       static_cast<float>(panel.cx), static_cast<float>(panel.cy), 12.0f * scale_);
         Redraw();
 
         open_ = true;
         showTime_ = system.tickCount();
-        SetWindowPos(window, HWND_TOPMOST, at.x - margin, at.y - margin, windowWidth, windowHeight, SWP_SHOWWINDOW);
+        SetWindowPos(Window(), HWND_TOPMOST, at.x - margin, at.y - margin, windowWidth, windowHeight, SWP_SHOWWINDOW);
         AllowSetForegroundWindow(ASFW_ANY);
-        SetForegroundWindow(window);
-        SetFocus(window);
+        SetForegroundWindow(Window());
+        SetFocus(Window());
 
         MSG msg;
         while (open_) {
@@ -159,7 +156,7 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
                 break;
             }
             if (got == -1) break;
-            if (IsPressOutsideMenu(msg, window)) {
+            if (IsPressOutsideMenu(msg, Window())) {
                 // Windows of ours that never take the foreground (the top bar,
                 // the dock) would otherwise leave the menu open and in front.
                 Close(0);
@@ -169,31 +166,31 @@ int MacMenuWindow::ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& 
             DispatchMessageW(&msg);
         }
         open_ = false;
-        KillTimer(window, kGraceTimer);
-        ShowWindow(window, SW_HIDE);
+        KillTimer(Window(), kGraceTimer);
+        ShowWindow(Window(), SW_HIDE);
         ReleaseContent();
         return result_;
     } catch (...) {
         platform::LogCaughtException(L"MacMenuWindow::ShowModal");
     }
     open_ = false;
-    if (window) ShowWindow(window, SW_HIDE);
+    if (Window()) ShowWindow(Window(), SW_HIDE);
     return 0;
 }
 
-void MacMenuWindow::ReleaseContent() { content.Clear(); }
+void MacMenuWindow::ReleaseContent() { Content().Clear(); }
 
 void MacMenuWindow::Redraw() {
-    if (!host_ || !graphics_ || !content.sprite) return;
+    if (!host_ || !graphics_ || !Content().sprite) return;
     try {
         const int width = std::max(static_cast<int>(std::lround(menuWidth_ * scale_)), 16);
         const int height = std::max(static_cast<int>(std::lround(menuHeight_ * scale_)), 16);
-        if (content.Fit(*host_, width, height) == SurfaceFit::Failed) return;
-        host_->Paint(content.surface,
+        if (Content().Fit(*host_, width, height) == SurfaceFit::Failed) return;
+        host_->Paint(Content().surface,
                      [&](ID2D1DeviceContext* context) { PaintItems(context, static_cast<float>(width)); });
         const float margin = kMenuMarginDip * scale_;
-        content.sprite.Offset({margin, margin, 0.0f});
-        content.sprite.Size({static_cast<float>(width), static_cast<float>(height)});
+        Content().sprite.Offset({margin, margin, 0.0f});
+        Content().sprite.Size({static_cast<float>(width), static_cast<float>(height)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"MacMenuWindow::Redraw winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -203,7 +200,7 @@ void MacMenuWindow::PaintItems(ID2D1DeviceContext* context, float surfaceWidth) 
     IDWriteFactory* factory = graphics_ ? graphics_->dwriteFactory.Get() : nullptr;
     const float s = scale_;
     const float w = surfaceWidth;
-    const bool dark = glass.dark;
+    const bool dark = Glass().dark;
     context->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
 
     ComPtr<IDWriteTextFormat> label =
@@ -294,9 +291,9 @@ int MacMenuWindow::HitTestItem(float x, float y) const {
 void MacMenuWindow::Close(int result) {
     result_ = result;
     open_ = false;
-    if (window) {
-        KillTimer(window, kGraceTimer);
-        PostMessageW(window, WM_NULL, 0, 0);
+    if (Window()) {
+        KillTimer(Window(), kGraceTimer);
+        PostMessageW(Window(), WM_NULL, 0, 0);
     }
 }
 
@@ -314,31 +311,31 @@ void MacMenuWindow::OnDeactivated() {
     }
     // Too early to tell; look again once the grace time is over, so a menu
     // that really lost the foreground does not wait for a click to close.
-    SetTimer(window, kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
+    SetTimer(Window(), kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
 }
 
 void MacMenuWindow::OnGraceTimer() {
-    KillTimer(window, kGraceTimer);
+    KillTimer(Window(), kGraceTimer);
     if (!open_) return;
     const ULONGLONG elapsed = system.tickCount() - showTime_;
     if (elapsed < kActivationGraceMs) {
-        SetTimer(window, kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
+        SetTimer(Window(), kGraceTimer, static_cast<UINT>(kActivationGraceMs - elapsed), nullptr);
         return;
     }
-    if (system.foregroundWindow() != window) Close(0);
+    if (system.foregroundWindow() != Window()) Close(0);
 }
 
 // A failed message closes the menu as a dismissal, so its loop never waits on
 // a menu that can no longer answer.
 const platform::WindowBinding<MacMenuWindow> MacMenuWindow::kWindowBinding{
-    L"MacMenuWindow::HandleMessage", &MacMenuWindow::window, platform::MessageHandler<&MacMenuWindow::HandleMessage>,
+    L"MacMenuWindow::HandleMessage", kWindowHandle, platform::MessageHandler<&MacMenuWindow::HandleMessage>,
     [](MacMenuWindow& menu, HWND, UINT, WPARAM, LPARAM) -> LRESULT {
         menu.Close(0);
         return 0;
     }};
 
 LRESULT MacMenuWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window;
+    HWND hwnd = Window();
     auto menuPoint = [&](float& x, float& y) {
         x = static_cast<float>(GET_X_LPARAM(lParam)) / scale_ - kMenuMarginDip;
         y = static_cast<float>(GET_Y_LPARAM(lParam)) / scale_ - kMenuMarginDip;

@@ -39,9 +39,9 @@ public:
     // or target, or on any error. Reads only theme and glassOpacity of config.
     int ShowModal(POINT screenPoint, const std::vector<MacMenuItem>& rows, const DockConfig& config, float scale);
 
-    HWND Window() const { return window; }
-    const comp::DesktopWindowTarget& Target() const { return target; }
-    const GlassLayer& Glass() const { return glass; }
+    using GlassWindow::Target;
+    using GlassWindow::Window;
+    const GlassLayer& Glass() const { return GlassWindow::Glass(); }
     bool IsOpen() const { return open_; }
     int HoverIndex() const { return hover_; }
     float MenuWidth() const { return menuWidth_; }

@@ -45,7 +45,7 @@ void TopBarPopover::StartHotspotSwitch() {
     }
     if (started) {
         request.release();  // the thread frees it
-        SetTimer(window, kHotspotTimer, kHotspotRereadMs, nullptr);
+        SetTimer(Window(), kHotspotTimer, kHotspotRereadMs, nullptr);
         return;
     }
     // Nothing is switching: the tile must not claim otherwise until Hide.
@@ -65,7 +65,7 @@ void TopBarPopover::RunTileAction(int32_t index) {
             services.setWifiEnabled(!wifi.radioOn);
             RefreshData(false);
             Redraw();
-            SetTimer(window, kWifiTimer, kWifiTileStatusMs, nullptr);
+            SetTimer(Window(), kWifiTimer, kWifiTileStatusMs, nullptr);
             if (callbacks.onStatusChanged) callbacks.onStatusChanged();
             return;
         case ControlCenterTile::Bluetooth:
@@ -116,10 +116,10 @@ void TopBarPopover::RunTileAction(int32_t index) {
             return;
         case ControlCenterTile::ScreenOff:
             Hide();
-            if (window) SetTimer(window, kScreenOffTimer, kScreenOffDelayMs, nullptr);
+            if (Window()) SetTimer(Window(), kScreenOffTimer, kScreenOffDelayMs, nullptr);
             return;
         case ControlCenterTile::ThemeMode:
-            if (callbacks.onThemeChange) callbacks.onThemeChange(glass.dark ? kGlassThemeLight : kGlassThemeDark);
+            if (callbacks.onThemeChange) callbacks.onThemeChange(Glass().dark ? kGlassThemeLight : kGlassThemeDark);
             return;
         case ControlCenterTile::DesktopIcons:
             if (HWND view = services.findDesktopView()) services.toggleDesktopIcons(view);

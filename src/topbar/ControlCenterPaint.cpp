@@ -239,7 +239,7 @@ ControlCenterTileState TopBarPopover::TileState() const {
     state.hotspotClients = hotspot.clientCount;
     state.hotspotSwitching = hotspotSwitching;
     state.hotspotTarget = hotspotTarget;
-    state.darkGlass = glass.dark;
+    state.darkGlass = Glass().dark;
     state.desktopIconsVisible = desktopIconsVisible;
     state.reading = awaitingAnswer;
     state.wifiStale = wifi.radioStale;

@@ -38,11 +38,11 @@ PopoverKind PopoverKindForItem(int32_t id) {
 }  // namespace
 
 const platform::WindowBinding<TopBarWindow> TopBarWindow::kWindowBinding{
-    L"TopBarWindow::HandleMessage", &TopBarWindow::window, platform::MessageHandler<&TopBarWindow::HandleMessage>};
+    L"TopBarWindow::HandleMessage", kWindowHandle, platform::MessageHandler<&TopBarWindow::HandleMessage>};
 
 LRESULT TopBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // A nested menu loop may shut the bar down under this very message.
-    HWND hwnd = window;
+    HWND hwnd = Window();
     switch (message) {
         case WM_TOPBAR_STATUS_READY:
             ConsumeAsyncStatus();
@@ -99,7 +99,7 @@ void TopBarWindow::OnMouseMove(int x, int y) {
         TRACKMOUSEEVENT track = {};
         track.cbSize = sizeof(track);
         track.dwFlags = TME_LEAVE;
-        track.hwndTrack = window;
+        track.hwndTrack = Window();
         track.dwHoverTime = 0;
         TrackMouseEvent(&track);
         trackingMouse = true;
@@ -120,7 +120,7 @@ void TopBarWindow::OnMouseLeave() {
 
 bool TopBarWindow::OnWheel(WPARAM wParam, LPARAM lParam) {
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ScreenToClient(window, &point);
+    ScreenToClient(Window(), &point);
     const int hit = HitTest(static_cast<float>(point.x) / scale, static_cast<float>(point.y) / scale);
     if (hit < 0 || items[hit].id != kTopBarSound) return false;
     const float delta = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 0.04f : -0.04f;

@@ -103,21 +103,21 @@ void TopBarWindow::Layout() {
 // ---- drawing ----
 
 void TopBarWindow::Redraw() {
-    if (!host || !device || !content.sprite || !showTopBar) return;
+    if (!host || !device || !Content().sprite || !showTopBar) return;
     // Until the device has drawn once the bar shows its glass alone; the dock
     // asks again when the device is ready, rather than this thread waiting.
     if (host->graphicsDevice && host->graphicsDevice.Warming()) return;
     try {
         const int w = std::max(64, static_cast<int>(std::round(scale * barWidthDip)));
         const int h = TopBarHeightPixels(scale);
-        const SurfaceFit fit = content.Fit(*host, w, h);
+        const SurfaceFit fit = Content().Fit(*host, w, h);
         if (fit == SurfaceFit::Failed) return;
         const bool whole = fit == SurfaceFit::MadeAnew;
         if (device->dwriteFactory && device->d2dFactory && PaintChangedPieces(whole) && !contentShown) {
             contentShown = true;
             LogMessage(L"TopBar content painted");
         }
-        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
+        Content().sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"TopBarWindow::Redraw winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }
@@ -139,18 +139,18 @@ BarPiece TopBarWindow::PieceFor(const TopBarItem& item, const std::wstring& look
     BarPiece piece;
     piece.box.x = static_cast<int>(std::floor(L)) - pad;
     piece.box.width = static_cast<int>(std::ceil(R)) + pad - piece.box.x;
-    piece.box.height = content.height;
+    piece.box.height = Content().height;
     // Where the item falls within its pixels decides them as much as what it shows.
     piece.key = L"bar|" + std::to_wstring(item.id) + L"|" + std::to_wstring(std::bit_cast<uint32_t>(L)) + L"|" +
                 std::to_wstring(std::bit_cast<uint32_t>(R)) + L"|" + std::to_wstring(std::bit_cast<uint32_t>(scale)) +
-                L"|" + std::to_wstring(piece.box.x) + L"|" + std::to_wstring(content.height) +
-                (glass.dark ? L"|d|" : L"|l|") + (item.id == hoveredItemId || item.id == activeItemId ? L"h|" : L"-|") +
-                look;
+                L"|" + std::to_wstring(piece.box.x) + L"|" + std::to_wstring(Content().height) +
+                (Glass().dark ? L"|d|" : L"|l|") +
+                (item.id == hoveredItemId || item.id == activeItemId ? L"h|" : L"-|") + look;
     return piece;
 }
 
 void TopBarWindow::PaintClockAhead() {
-    if (!system.nextClockText || !host || !device || !content.surface || shownPieces.empty()) return;
+    if (!system.nextClockText || !host || !device || !Content().surface || shownPieces.empty()) return;
     std::wstring next = system.nextClockText();
     // A text of another length moves the items: nothing painted now would be used.
     if (next == status.clockText || next == clockPaintedAhead || next.size() != status.clockText.size()) return;
@@ -201,11 +201,11 @@ std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
 }
 
 bool TopBarWindow::PaintChangedPieces(bool whole) {
-    const raster::Rect all = {0, 0, content.width, content.height};
+    const raster::Rect all = {0, 0, Content().width, Content().height};
     std::vector<BarPiece> next = PiecesNow();
     whole = whole || wholeOwed;
-    if (picture.Width() != content.width || picture.Height() != content.height) {
-        picture.Reset(content.width, content.height);
+    if (picture.Width() != Content().width || picture.Height() != Content().height) {
+        picture.Reset(Content().width, Content().height);
         whole = true;
     }
     const std::vector<raster::Rect> areas =
@@ -254,7 +254,7 @@ bool TopBarWindow::PaintChangedPieces(bool whole) {
     }
     for (const raster::Rect& area : areas) {
         const RECT rect = {area.x, area.y, area.Right(), area.Bottom()};
-        const HRESULT hr = whole ? content.surface.SetPixels(picture) : content.surface.SetPixelsIn(picture, rect);
+        const HRESULT hr = whole ? Content().surface.SetPixels(picture) : Content().surface.SetPixelsIn(picture, rect);
         if (FAILED(hr)) {
             host->ReportDrawFailure(hr);
             return false;
@@ -265,17 +265,17 @@ bool TopBarWindow::PaintChangedPieces(bool whole) {
 }
 
 void TopBarWindow::RedrawSoon() {
-    if (redrawPosted || !window) return;
-    redrawPosted = PostMessageW(window, WM_TOPBAR_REDRAW, 0, 0) != FALSE;
+    if (redrawPosted || !Window()) return;
+    redrawPosted = PostMessageW(Window(), WM_TOPBAR_REDRAW, 0, 0) != FALSE;
     if (!redrawPosted) Redraw();
 }
 
 void TopBarWindow::DrawItemText(ID2D1DeviceContext* context, const std::wstring& label, IDWriteTextFormat* format,
                                 float left, float right) {
     if (label.empty() || !format) return;
-    const bool dark = glass.dark;
+    const bool dark = Glass().dark;
     const float s = scale;
-    const float h = static_cast<float>(content.height);
+    const float h = static_cast<float>(Content().height);
     ComPtr<ID2D1SolidColorBrush> deep, emboss, text;
     const BarPaletteColors colors = BarPaletteColorsFor(dark);
     context->CreateSolidColorBrush(colors.deepShadow, &deep);
@@ -298,11 +298,11 @@ void TopBarWindow::PaintPiece(ID2D1DeviceContext* context, const TopBarItem& ite
     D2D1_MATRIX_3X2_F origin;
     context->GetTransform(&origin);
     PaintPass pass;
-    pass.dark = glass.dark;
+    pass.dark = Glass().dark;
     pass.s = scale;
     pass.e = (pass.dark ? 1.0f : 0.9f) * scale;
     pass.d = 1.8f * scale;
-    pass.h = static_cast<float>(content.height);
+    pass.h = static_cast<float>(Content().height);
     pass.cy = pass.h / 2.0f;
     pass.clockText = clockText ? clockText : &status.clockText;
     pass.factory = device->d2dFactory.Get();

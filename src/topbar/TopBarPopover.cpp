@@ -23,12 +23,11 @@ TopBarPopover::~TopBarPopover() {
     // destroyed may reach it.
     callbacks = Callbacks();
     visible = false;
-    if (window && IsWindow(window)) {
-        KillTimer(window, kScreenOffTimer);
-        KillTimer(window, kGraceTimer);
-        DestroyWindow(window);
+    if (Window() && IsWindow(Window())) {
+        KillTimer(Window(), kScreenOffTimer);
+        KillTimer(Window(), kGraceTimer);
     }
-    window = nullptr;
+    Destroy();
 }
 
 void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, const DockConfig& configuration,
@@ -56,7 +55,7 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
             calendarMonth = today.wMonth;
         }
         EnsureWindow();
-        if (!window || !target) return;
+        if (!Window() || !Target()) return;
         // A panel that needs no answer to open asks once its frame is out:
         // the worker's reads would race that frame for the same system.
         const bool opensWithAnswers = !AnsweredBefore() && kind != PopoverKind::Calendar;
@@ -64,11 +63,11 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
         Relayout();
         visible = true;
         shownTick = services.tickCount();
-        SetTimer(window, kClockTimer, 1000, nullptr);
+        SetTimer(Window(), kClockTimer, 1000, nullptr);
         AllowSetForegroundWindow(ASFW_ANY);
         // A panel that could not take the foreground hears of no click elsewhere.
-        const bool foreground = SetForegroundWindow(window) != FALSE;
-        SetFocus(window);
+        const bool foreground = SetForegroundWindow(Window()) != FALSE;
+        SetFocus(Window());
         LogMessage(L"Popover: shown (kind %d)%s", static_cast<int>(kind),
                    foreground ? L"" : L", without the foreground");
         if (!opensWithAnswers && RefreshData(kind == PopoverKind::Wifi)) Relayout();
@@ -83,15 +82,15 @@ void TopBarPopover::Hide() {
     kind = PopoverKind::None;
     dragSlider = kNoDrag;
     hotspotSwitching = false;
-    if (window && IsWindow(window)) {
-        if (GetCapture() == window) ReleaseCapture();
-        KillTimer(window, kClockTimer);
-        KillTimer(window, kWifiTimer);
-        KillTimer(window, kHotspotTimer);
-        KillTimer(window, kGraceTimer);
-        ShowWindow(window, SW_HIDE);
+    if (Window() && IsWindow(Window())) {
+        if (GetCapture() == Window()) ReleaseCapture();
+        KillTimer(Window(), kClockTimer);
+        KillTimer(Window(), kWifiTimer);
+        KillTimer(Window(), kHotspotTimer);
+        KillTimer(Window(), kGraceTimer);
+        ShowWindow(Window(), SW_HIDE);
     }
-    content.Clear();
+    Content().Clear();
     if (callbacks.onHidden) callbacks.onHidden();
 }
 
@@ -105,10 +104,10 @@ void TopBarPopover::UpdateConfig(const DockConfig& configuration, float newScale
     config = ConfigView(configuration);
     laidOutFor = now;
     scale = std::max(newScale, 1.0f);
-    if (!visible || !window) return;
+    if (!visible || !Window()) return;
     try {
         if (!calendarChanged && !tilesChanged) {
-            glass.UpdateTint(config->theme, config->glassOpacity, scale);
+            Glass().UpdateTint(config->theme, config->glassOpacity, scale);
             Redraw();
             return;
         }
@@ -120,26 +119,25 @@ void TopBarPopover::UpdateConfig(const DockConfig& configuration, float newScale
 }
 
 void TopBarPopover::EnsureWindow() {
-    if (window && IsWindow(window)) {
+    if (Window() && IsWindow(Window())) {
         // A window made before the host existed still gets its tree.
-        if (!target && host) BuildTree();
+        if (!Target() && host) BuildTree();
         return;
     }
-    window = nullptr;
-    target = nullptr;
+    Destroy();
     platform::RegisterWindowClass(instance, kClassName, &platform::WindowProcedure<kWindowBinding>);
 
     // Our compositor presents with UpdateLayeredWindow, which needs the
     // window's own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
     CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 320, 260, nullptr, nullptr,
                     instance, this);
-    if (window && host) BuildTree();
+    if (Window() && host) BuildTree();
 }
 
 void TopBarPopover::BuildTree() {
     // Only a window without a tree gets one: a second glass under the same
     // root would double the shadow and leak the first.
-    if (target) return;
+    if (Target()) return;
     try {
         GlassWindow::BuildTree(*host, 9.0f, GlassStyle::Popup);
     } catch (...) {
@@ -155,7 +153,7 @@ bool TopBarPopover::AnsweredBefore() const { return (answeredKinds >> static_cas
 bool TopBarPopover::RefreshData(bool scanWifi) {
     PopoverReadPlan plan = PlanPopoverReads(kind, *config, scanWifi, hotspotSwitching, monitor);
     plan.edits = localEdits;
-    reader.Ask([reads = services, plan] { return ReadPopoverData(reads, plan); }, window, WM_POPOVER_DATA_READY,
+    reader.Ask([reads = services, plan] { return ReadPopoverData(reads, plan); }, Window(), WM_POPOVER_DATA_READY,
                services.startWorker);
     // A panel that has shown its answers once opens at once with them, and
     // the new answer fills it in when it comes.
@@ -223,9 +221,9 @@ RECT TopBarPopover::ArrangeGlass() {
         info.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     const PopoverPlacement place = PlacePopover(width, height, scale, info.rcMonitor, anchor);
-    glass.UpdateTint(config->theme, config->glassOpacity, scale);
-    glass.SetBounds(static_cast<float>(place.pad), static_cast<float>(place.pad), static_cast<float>(place.panelWidth),
-                    static_cast<float>(place.panelHeight), 16.0f * scale);
+    Glass().UpdateTint(config->theme, config->glassOpacity, scale);
+    Glass().SetBounds(static_cast<float>(place.pad), static_cast<float>(place.pad),
+                      static_cast<float>(place.panelWidth), static_cast<float>(place.panelHeight), 16.0f * scale);
     return place.window;
 }
 
@@ -233,12 +231,12 @@ void TopBarPopover::ShowAt(const RECT& rect) {
     // The frame goes out before the window shows, so a reopened panel never
     // flashes the pixels of its previous opening.
     Present();
-    SetWindowPos(window, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+    SetWindowPos(Window(), HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_SHOWWINDOW);
 }
 
 void TopBarPopover::Place() {
-    if (!window) return;
+    if (!Window()) return;
     ShowAt(ArrangeGlass());
 }
 
@@ -296,7 +294,7 @@ bool TopBarPopover::PlaceTickingTexts(raster::Image& frame, const std::vector<Po
 }
 
 void TopBarPopover::PaintWithKeptTexts() {
-    const bool dark = glass.dark;
+    const bool dark = Glass().dark;
     SYSTEMTIME now = {};
     if (services.localTime) {
         now = services.localTime();
@@ -319,11 +317,11 @@ void TopBarPopover::PaintWithKeptTexts() {
         std::vector<PopoverTextRun> runs;
         textRuns = &runs;
         tickingRuns = &ticking;
-        const bool painted = host->Paint(content.surface, [&](ID2D1DeviceContext* context) { Paint(context, dark); });
+        const bool painted = host->Paint(Content().surface, [&](ID2D1DeviceContext* context) { Paint(context, dark); });
         textRuns = nullptr;
         tickingRuns = nullptr;
         if (!painted) return;
-        frame = content.surface.Pixels();
+        frame = Content().surface.Pixels();
         raster::Rect placed;
         if (!PlaceTextRuns(frame, runs, placed)) return;
         if (!key.empty()) {
@@ -338,26 +336,26 @@ void TopBarPopover::PaintWithKeptTexts() {
     // texts fall: the compositor redraws just that.
     HRESULT hr = S_OK;
     if (key.empty() || key != surfaceFrameKey) {
-        hr = content.surface.SetPixels(frame);
+        hr = Content().surface.SetPixels(frame);
     } else if (!changed.IsEmpty()) {
-        hr = content.surface.SetPixelsIn(frame, RECT{changed.x, changed.y, changed.Right(), changed.Bottom()});
+        hr = Content().surface.SetPixelsIn(frame, RECT{changed.x, changed.y, changed.Right(), changed.Bottom()});
     }
     surfaceFrameKey = SUCCEEDED(hr) ? key : std::wstring();
     if (FAILED(hr)) host->ReportDrawFailure(hr);
 }
 
 void TopBarPopover::Redraw() {
-    if (!host || !device || !content.sprite || kind == PopoverKind::None) return;
+    if (!host || !device || !Content().sprite || kind == PopoverKind::None) return;
     try {
         hits.clear();
         const int w = std::max(PixelsOf(width, scale), 32);
         const int h = std::max(PixelsOf(height, scale), 32);
-        const SurfaceFit fit = content.Fit(*host, w, h);
+        const SurfaceFit fit = Content().Fit(*host, w, h);
         if (fit == SurfaceFit::Failed) return;
         if (fit == SurfaceFit::MadeAnew) surfaceFrameKey.clear();
         if (device->d2dFactory && device->dwriteFactory) PaintWithKeptTexts();
-        content.sprite.Offset({kMarginDip * scale, kMarginDip * scale, 0.0f});
-        content.sprite.Size({static_cast<float>(w), static_cast<float>(h)});
+        Content().sprite.Offset({kMarginDip * scale, kMarginDip * scale, 0.0f});
+        Content().sprite.Size({static_cast<float>(w), static_cast<float>(h)});
     } catch (const comp::HResultError& error) {
         LogMessage(L"TopBarPopover::Redraw winrt error: 0x%08X", static_cast<unsigned>(error.code()));
     }

@@ -89,7 +89,7 @@ void TopBarPopover::SwitchWifi(bool on) {
     statusLine = on ? L"正在开启 Wi-Fi..." : L"已关闭 Wi-Fi";
     RefreshData(on);
     Relayout();
-    SetTimer(window, kWifiTimer, kWifiSwitchStatusMs, nullptr);
+    SetTimer(Window(), kWifiTimer, kWifiSwitchStatusMs, nullptr);
     if (callbacks.onStatusChanged) callbacks.onStatusChanged();
 }
 
@@ -101,18 +101,18 @@ void TopBarPopover::ClickNetwork(int32_t index) {
         statusLine = L"已断开「" + network.ssid + L"」";
         RefreshData(false);
         Redraw();
-        SetTimer(window, kWifiTimer, kDisconnectStatusMs, nullptr);
+        SetTimer(Window(), kWifiTimer, kDisconnectStatusMs, nullptr);
         if (callbacks.onStatusChanged) callbacks.onStatusChanged();
         return;
     }
     std::wstring password;
     if (network.secured && !network.hasProfile) {
         modalOpen = true;
-        std::optional<std::wstring> entered = services.promptWifiPassword(instance, window, network.ssid, scale);
+        std::optional<std::wstring> entered = services.promptWifiPassword(instance, Window(), network.ssid, scale);
         modalOpen = false;
         // A panel hidden while the prompt ran (its bar item clicked again) must not
         // take the focus back invisibly.
-        if (visible && window && IsWindow(window)) SetForegroundWindow(window);
+        if (visible && Window() && IsWindow(Window())) SetForegroundWindow(Window());
         // An empty key for a secured network would write an open profile for
         // it: that counts as cancelled, like closing the prompt.
         if (!entered || entered->empty()) return;
@@ -122,7 +122,7 @@ void TopBarPopover::ClickNetwork(int32_t index) {
     SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
     statusLine = started ? L"正在连接「" + network.ssid + L"」..." : L"无法连接「" + network.ssid + L"」";
     Redraw();
-    if (visible) SetTimer(window, kWifiTimer, kConnectStatusMs, nullptr);
+    if (visible) SetTimer(Window(), kWifiTimer, kConnectStatusMs, nullptr);
     if (callbacks.onStatusChanged) callbacks.onStatusChanged();
 }
 
@@ -183,7 +183,7 @@ void TopBarPopover::OnClick(HitItem hit, float x, float y) {
             statusLine = L"正在扫描附近无线网络...";
             RefreshData(true);
             Redraw();
-            SetTimer(window, kWifiTimer, kScanStatusMs, nullptr);
+            SetTimer(Window(), kWifiTimer, kScanStatusMs, nullptr);
             return;
         case kHitNetwork:
             ClickNetwork(hit.index);
@@ -279,14 +279,14 @@ void TopBarPopover::OnDeactivated() {
     }
     // Too early to tell a real switch from the click that opened us: look
     // again once the grace time is over.
-    SetTimer(window, kGraceTimer, static_cast<UINT>(kDeactivationGraceMs - elapsed), nullptr);
+    SetTimer(Window(), kGraceTimer, static_cast<UINT>(kDeactivationGraceMs - elapsed), nullptr);
 }
 
 const platform::WindowBinding<TopBarPopover> TopBarPopover::kWindowBinding{
-    L"TopBarPopover::HandleMessage", &TopBarPopover::window, platform::MessageHandler<&TopBarPopover::HandleMessage>};
+    L"TopBarPopover::HandleMessage", kWindowHandle, platform::MessageHandler<&TopBarPopover::HandleMessage>};
 
 LRESULT TopBarPopover::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = window;
+    HWND hwnd = Window();
     const float x = static_cast<float>(GET_X_LPARAM(lParam)) / scale - kMarginDip;
     const float y = static_cast<float>(GET_Y_LPARAM(lParam)) / scale - kMarginDip;
     switch (message) {

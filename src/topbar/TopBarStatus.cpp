@@ -78,7 +78,7 @@ void TopBarWindow::RefreshStatusAsync() {
     auto context = std::make_shared<WorkerContext>();
     context->slot = slot;
     context->busyFlag = busyFlag;
-    context->window = window;
+    context->window = Window();
     context->foregroundWindow = foreground.hwnd;
     context->previous = status;
     context->collect = system.collectStatus;
@@ -131,7 +131,7 @@ void TopBarWindow::ConsumeAsyncStatus() {
 }
 
 void TopBarWindow::RefreshActiveApp() {
-    if (!showTopBar || !window) return;
+    if (!showTopBar || !Window()) return;
     vantreel::ForegroundAppInfo info = system.foregroundApp(&foreground);
     std::wstring indicator = system.inputIndicator(info.hwnd);
     if (info.hwnd == foreground.hwnd && info.displayName == foreground.displayName &&

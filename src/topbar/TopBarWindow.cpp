@@ -196,7 +196,7 @@ void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration
     reserveSpace = config->topBarReserveSpace;
     trayCollapsed = config->topBarTrayCollapsed;
     // A bar that was never shown is not created.
-    if (!showTopBar && !(window && IsWindow(window))) return;
+    if (!showTopBar && !(Window() && IsWindow(Window()))) return;
 
     CreateBarWindow();
     store.SetClearedWatermark(config->clearedNotifWatermark);
@@ -216,7 +216,7 @@ void TopBarWindow::FollowConfig() {
     store.SetClearedWatermark(config->clearedNotifWatermark);
     if (trayCollapsed == config->topBarTrayCollapsed) return;
     trayCollapsed = config->topBarTrayCollapsed;
-    if (!window) return;
+    if (!Window()) return;
     Layout();
     Redraw();
 }
@@ -232,23 +232,22 @@ void TopBarWindow::PrepareBackdrop(HMONITOR monitorHandle, float scaleFactor) {
 }
 
 void TopBarWindow::CreateBarWindow() {
-    if (window && IsWindow(window)) return;
-    window = nullptr;
+    if (Window() && IsWindow(Window())) return;
+    Destroy();
     platform::RegisterWindowClass(instance, kClassName, &platform::WindowProcedure<kWindowBinding>);
 
     // Our compositor presents the bar with UpdateLayeredWindow, which needs the
     // window's own redirection surface: no WS_EX_NOREDIRECTIONBITMAP here.
-    HWND created = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"VantreelTopBar",
-                                   WS_POPUP, 0, 0, 1280, 32, nullptr, nullptr, instance, this);
-    window = created;
-    if (!window || !host) return;
+    CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"VantreelTopBar", WS_POPUP, 0, 0,
+                    1280, 32, nullptr, nullptr, instance, this);
+    if (!Window() || !host) return;
 
     BuildTree(*host, kBarBlur, GlassStyle::TopBar);
-    SetTimer(window, kStatusTimer, 1000, nullptr);
+    SetTimer(Window(), kStatusTimer, 1000, nullptr);
 }
 
 void TopBarWindow::UpdatePosition() {
-    if (!window) return;
+    if (!Window()) return;
     HMONITOR shownOn = monitor ? monitor : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
@@ -261,21 +260,21 @@ void TopBarWindow::UpdatePosition() {
     if (!showTopBar) {
         popover.Hide();
         RemoveAppBar();
-        ShowWindow(window, SW_HIDE);
+        ShowWindow(Window(), SW_HIDE);
         return;
     }
     if (reserveSpace) {
         if (!appBarRegistered) {
             APPBARDATA data = {};
             data.cbSize = sizeof(APPBARDATA);
-            data.hWnd = window;
+            data.hWnd = Window();
             data.uCallbackMessage = WM_TOPBAR_APPBAR_NOTIFY;
             appBarRegistered = system.appBar(ABM_NEW, data) != 0;
         }
         if (appBarRegistered) {
             APPBARDATA data = {};
             data.cbSize = sizeof(APPBARDATA);
-            data.hWnd = window;
+            data.hWnd = Window();
             data.uEdge = ABE_TOP;
             data.rc = {monitorRect.left, monitorRect.top, monitorRect.right, monitorRect.top + height};
             system.appBar(ABM_QUERYPOS, data);
@@ -286,20 +285,20 @@ void TopBarWindow::UpdatePosition() {
     } else {
         RemoveAppBar();
     }
-    glass.UpdateTint(config->theme, config->glassOpacity, scale);
-    glass.SetBounds(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+    Glass().UpdateTint(config->theme, config->glassOpacity, scale);
+    Glass().SetBounds(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
     Layout();
     RedrawSoon();
     // The bar stands at the monitor's top edge whatever the shell granted.
-    SetWindowPos(window, HWND_TOPMOST, monitorRect.left, monitorRect.top, width, height,
+    SetWindowPos(Window(), HWND_TOPMOST, monitorRect.left, monitorRect.top, width, height,
                  SWP_NOACTIVATE | (hiddenForFullscreen ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
 }
 
 void TopBarWindow::RemoveAppBar() {
-    if (!appBarRegistered || !window) return;
+    if (!appBarRegistered || !Window()) return;
     APPBARDATA data = {};
     data.cbSize = sizeof(APPBARDATA);
-    data.hWnd = window;
+    data.hWnd = Window();
     system.appBar(ABM_REMOVE, data);
     appBarRegistered = false;
     // No longer an app bar, the bar hears no more from the shell about full
@@ -321,15 +320,15 @@ void TopBarWindow::ApplyFullscreenHiding() {
     const bool hidden = pollFindsFullscreen || shellReportsFullscreen;
     if (hidden == hiddenForFullscreen) return;
     hiddenForFullscreen = hidden;
-    if (!window || !showTopBar) return;
+    if (!Window() || !showTopBar) return;
     if (hidden) {
         popover.Hide();
         center.HideCenter();
         center.HideBanners();
-        ShowWindow(window, SW_HIDE);
+        ShowWindow(Window(), SW_HIDE);
         return;
     }
-    SetWindowPos(window, HWND_TOPMOST, monitorRect.left, monitorRect.top, monitorRect.right - monitorRect.left,
+    SetWindowPos(Window(), HWND_TOPMOST, monitorRect.left, monitorRect.top, monitorRect.right - monitorRect.left,
                  TopBarHeightPixels(scale), SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
@@ -344,7 +343,7 @@ void TopBarWindow::ShowNotificationCenter() {
 }
 
 void TopBarWindow::RequestNotifications(bool force) {
-    const HWND target = window;
+    const HWND target = Window();
     store.RequestPoll(force, system.startWorker, [target] {
         if (target) PostMessageW(target, WM_TOPBAR_NOTIFICATIONS_READY, 0, 0);
     });
@@ -380,9 +379,9 @@ void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
 }
 
 void TopBarWindow::RecoverDevice() {
-    if (!showTopBar || !window || !IsWindow(window)) return;
-    content.Reset();
-    glass.UpdateTint(config->theme, config->glassOpacity, scale);
+    if (!showTopBar || !Window() || !IsWindow(Window())) return;
+    Content().Reset();
+    Glass().UpdateTint(config->theme, config->glassOpacity, scale);
     popover.UpdateConfig(*config, scale);
     center.UpdateConfig(*config, scale);
     Redraw();
@@ -394,11 +393,9 @@ void TopBarWindow::Shutdown() {
     popover.Hide();
     center.Shutdown();
     RemoveAppBar();
-    if (window) {
-        KillTimer(window, kStatusTimer);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-        window = nullptr;
+    if (Window()) {
+        KillTimer(Window(), kStatusTimer);
+        SetWindowLongPtrW(Window(), GWLP_USERDATA, 0);
     }
-    ReleaseTree();
+    Destroy();
 }

@@ -183,9 +183,6 @@ public:
     // After the rendering device was recreated: a new surface, tint and picture.
     void RecoverDevice();
 
-    // The bar's window; null until it is created.
-    HWND Window() const { return window; }
-
     static const platform::WindowBinding<TopBarWindow> kWindowBinding;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The left-click action of an item.

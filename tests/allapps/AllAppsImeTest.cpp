@@ -141,7 +141,7 @@ TEST_F(LauncherImeTest, CompositionIsUnderlinedApartFromTheSearchAndItsResultJoi
     EXPECT_FALSE(apps.caretBlink.Shown());
     EXPECT_EQ(CaretPixels(), 0);
     host.compositor.Commit();
-    const RECT blink = apps.target.LastDamage();
+    const RECT blink = apps.Target().LastDamage();
     EXPECT_LE((blink.right - blink.left) * (blink.bottom - blink.top), 400);
     EXPECT_GT(UnderlinePixels(), 6);
 

@@ -102,7 +102,7 @@ TEST_F(LauncherWindowTest, AReopenAfterHoveringPresentsTheFirstOpeningsFrame) {
     Deliver(NumberedApps(30));
     Toggle();
     host.compositor.Commit();
-    const raster::Image first = apps.target.PresentedPixels();
+    const raster::Image first = apps.Target().PresentedPixels();
     apps.pointerInGrid = apps.pointerOnIndexBar = true;
     apps.pointerX = apps.tileSlots[0].centerX;
     apps.pointerY = apps.tileSlots[0].centerY;
@@ -112,16 +112,16 @@ TEST_F(LauncherWindowTest, AReopenAfterHoveringPresentsTheFirstOpeningsFrame) {
     Toggle();
     Toggle();
     host.compositor.Commit();
-    const raster::Image again = apps.target.PresentedPixels();
+    const raster::Image again = apps.Target().PresentedPixels();
     EXPECT_TRUE(std::equal(first.Data(), first.Data() + first.Width() * first.Height(), again.Data()));
     SendMessageW(apps.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
     ASSERT_TRUE(IsWindow(apps.Window()) && !apps.visible);
     DestroyWindow(apps.Window());  // lost some other way: made again, drawn afresh
-    EXPECT_FALSE(apps.target) << "the tree goes with its window";
+    EXPECT_FALSE(apps.Target()) << "the tree goes with its window";
     now += 1000;
     Toggle();
     host.compositor.Commit();
-    const raster::Image made = apps.target.PresentedPixels();
+    const raster::Image made = apps.Target().PresentedPixels();
     EXPECT_TRUE(std::equal(first.Data(), first.Data() + first.Width() * first.Height(), made.Data(),
                            made.Data() + made.Width() * made.Height()));
 }
@@ -144,14 +144,14 @@ TEST_F(LauncherWindowTest, IconStyleAndThemeChangesReachTheSlotKeys) {
     config.theme = 2;
     Toggle();
     EXPECT_EQ(apps.tileSlots[0].surfaceKey, L"C:\\vt\\one.exe|70|f3#m#l");
-    EXPECT_FALSE(apps.glass.dark);
+    EXPECT_FALSE(apps.Glass().dark);
 }
 
 TEST_F(LauncherWindowTest, DeviceLossRedrawsTheSameFrame) {
     Deliver(NumberedApps(30));
     Toggle();
     host.compositor.Commit();
-    const raster::Image before = apps.target.PresentedPixels();
+    const raster::Image before = apps.Target().PresentedPixels();
 
     host.graphicsDevice.InjectFailure(static_cast<HRESULT>(0x887A0005));
     apps.closeHovered = true;  // a chrome that looks the same is not painted again
@@ -162,7 +162,7 @@ TEST_F(LauncherWindowTest, DeviceLossRedrawsTheSameFrame) {
     host.SetRenderingDevice(graphics);
     apps.HandleDeviceLost();
     host.compositor.Commit();
-    const raster::Image after = apps.target.PresentedPixels();
+    const raster::Image after = apps.Target().PresentedPixels();
 
     ASSERT_EQ(before.Width(), after.Width());
     ASSERT_EQ(before.Height(), after.Height());
@@ -202,7 +202,7 @@ TEST_F(LauncherWindowTest, ChromePixelsInTheDarkTheme) {
     list.push_back(MakeApp(L"Zulu", L"C:\\vt\\zulu.exe", AppCategory::Office, L'Z'));
     Deliver(list);
     Toggle();
-    ASSERT_TRUE(apps.glass.dark);
+    ASSERT_TRUE(apps.Glass().dark);
     const comp::CompositionDrawingSurface chrome = apps.chromeView.surface;
     ASSERT_TRUE(chrome);
     const uint32_t accent = chrome.Pixels().At(141, 65);

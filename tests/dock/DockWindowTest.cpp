@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(dock_.Initialize(GetModuleHandleW(nullptr), false));
         // The bar's content comes once the device has drawn for the first time.
         ULONGLONG end = GetTickCount64() + 30000;
-        while (!(AllIconsShown(dock_) && dock_.TopBar().content.surface) && GetTickCount64() < end) PumpFor(50);
+        while (!(AllIconsShown(dock_) && dock_.TopBar().Content().surface) && GetTickCount64() < end) PumpFor(50);
         PumpFor(100);
         TickToRest(dock_);
         dock_.Composition().compositor.Commit();
@@ -118,15 +118,15 @@ TEST_F(InProcessDock, RecoversFromALostDevice) {
     for (const auto& visual : dock_.ItemVisuals()) {
         if (visual.icon) before.push_back(visual.icon.Brush());
     }
-    const comp::CompositionDrawingSurface barSurface = dock_.TopBar().content.surface;
+    const comp::CompositionDrawingSurface barSurface = dock_.TopBar().Content().surface;
     ASSERT_TRUE(barSurface);
     dock_.Composition().ReportDrawFailure(static_cast<HRESULT>(0x887A0005));  // device removed
     dock_.Tick(1.0f / 60.0f);
     EXPECT_FALSE(dock_.Composition().deviceLost.load()) << "the tick took the flag";
-    EXPECT_FALSE(dock_.TopBar().content.surface == barSurface) << "the bar draws on a new surface";
+    EXPECT_FALSE(dock_.TopBar().Content().surface == barSurface) << "the bar draws on a new surface";
     MSG msg;  // the passes that finish the bar's picture, painted anew
     while (PeekMessageW(&msg, dock_.TopBar().Window(), WM_TOPBAR_REDRAW, WM_TOPBAR_REDRAW, PM_REMOVE)) DispatchMessageW(&msg);
-    EXPECT_GT(dock_.TopBar().content.surface.Pixels().At(24, 16) >> 24, 0u) << "the bar's logo is back";
+    EXPECT_GT(dock_.TopBar().Content().surface.Pixels().At(24, 16) >> 24, 0u) << "the bar's logo is back";
     size_t i = 0;
     size_t redrawn = 0;
     for (const auto& visual : dock_.ItemVisuals()) {

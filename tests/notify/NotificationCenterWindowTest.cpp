@@ -68,7 +68,7 @@ protected:
     LRESULT Send(HWND hwnd, UINT message, float x, float y, WPARAM wParam = 0) {
         return SendMessageW(hwnd, message, wParam, MAKELPARAM(static_cast<int>(x + 14), static_cast<int>(y + 14)));
     }
-    void Click(float x, float y) { Send(center.panel.window, WM_LBUTTONUP, x, y); }
+    void Click(float x, float y) { Send(center.panel.Window(), WM_LBUTTONUP, x, y); }
     void Pump(DWORD ms) {
         DWORD end = GetTickCount() + ms;
         MSG msg;
@@ -92,25 +92,25 @@ protected:
 TEST_F(CenterTest, EmptyStateRingAndDoNotDisturbCrescent) {
     Show({});
     RECT rect = {};
-    GetWindowRect(center.panel.window, &rect);
+    GetWindowRect(center.panel.Window(), &rect);
     EXPECT_EQ(rect.right - rect.left, 376);
     EXPECT_EQ(rect.bottom - rect.top, 260);
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 174, 71), {20, 20, 20, 20}, 2));
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.Content().surface, 174, 71), {20, 20, 20, 20}, 2));
 
     center.UpdateItems({}, true);
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 174, 71), {43, 17, 17, 46}, 3));
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.Content().surface, 174, 71), {43, 17, 17, 46}, 3));
     center.HideCenter();
     config.theme = kGlassThemeLight;
     Show({});
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 174, 71), {0, 0, 0, 13}, 2)) << "light from the first frame on";
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.Content().surface, 174, 71), {0, 0, 0, 13}, 2)) << "light from the first frame on";
     config.theme = kGlassThemeDark;
     center.HideCenter();
     Show({});
     center.UpdateItems({}, true);
-    Bgra crescent = SurfacePixel(center.panel.content.surface, 166, 94);
+    Bgra crescent = SurfacePixel(center.panel.Content().surface, 166, 94);
     EXPECT_GE(crescent.r, 245);
     EXPECT_GE(crescent.g, 245);
-    Bgra bite = SurfacePixel(center.panel.content.surface, 177, 92);
+    Bgra bite = SurfacePixel(center.panel.Content().surface, 177, 92);
     EXPECT_GT(bite.b, bite.g + 100) << "the accent shows through the bite";
     EXPECT_EQ(center.panel.hits.size(), 3u) << "do-not-disturb and the two footer buttons";
 }
@@ -131,7 +131,7 @@ TEST_F(CenterTest, LetterTileFromTheStoreAndOneIconLoadPerExecutable) {
     ASSERT_EQ(store.items[0].appName, L"Notes");
 
     Show(store.items);
-    EXPECT_TRUE(Near(SurfacePixel(center.panel.content.surface, 27, 77), {113, 61, 206, 245}, 3));
+    EXPECT_TRUE(Near(SurfacePixel(center.panel.Content().surface, 27, 77), {113, 61, 206, 245}, 3));
     EXPECT_EQ(iconLoads, 0) << "no executable, no icon lookup";
 
     wchar_t module[MAX_PATH] = {};
@@ -140,12 +140,12 @@ TEST_F(CenterTest, LetterTileFromTheStoreAndOneIconLoadPerExecutable) {
     NotificationItem app = Item(2, L"Vantreel");
     app.exePath = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"vantreel.exe";
     center.UpdateItems({app}, false);
-    Bgra icon = SurfacePixel(center.panel.content.surface, 37, 77);
+    Bgra icon = SurfacePixel(center.panel.Content().surface, 37, 77);
     center.UpdateItems({app}, false);
     center.UpdateItems({app}, false);
     EXPECT_EQ(iconLoads, 1);
     EXPECT_EQ(center.iconPixels.begin()->second.size(), 4096u) << "the program's own icon";
-    Bgra tile = SurfacePixel(center.panel.content.surface, 27, 77);
+    Bgra tile = SurfacePixel(center.panel.Content().surface, 27, 77);
     EXPECT_FALSE(Near(tile, {113, 61, 206, 245}, 10)) << "an icon, not a letter tile";
     EXPECT_GT(icon.a, 0);
 }
@@ -191,9 +191,9 @@ TEST_F(CenterTest, ClicksDismissHideAndOpen) {
     Click(-5, 100);
     EXPECT_FALSE(center.panel.visible) << "the shadow margin";
     Show({});
-    SendMessageW(center.panel.window, WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageW(center.panel.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(center.panel.visible);
-    EXPECT_FALSE(IsWindowVisible(center.panel.window));
+    EXPECT_FALSE(IsWindowVisible(center.panel.Window()));
 }
 
 TEST_F(CenterTest, KeptPixelsMatchAWholePaint) {
@@ -217,13 +217,13 @@ TEST_F(CenterTest, KeptPixelsMatchAWholePaint) {
         center.ShowCenter(nullptr, config, scale, list, false);
         ASSERT_TRUE(center.panel.visible);
         auto send = [&](UINT message, float x, float y, WPARAM wParam = 0) {
-            SendMessageW(center.panel.window, message, wParam,
+            SendMessageW(center.panel.Window(), message, wParam,
                          MAKELPARAM(static_cast<int>((x + 14) * scale), static_cast<int>((y + 14) * scale)));
         };
         // The frame put together from kept pixels against the same state painted in one go.
         auto matches = [&](const char* step) {
             SCOPED_TRACE(step);
-            const raster::Image kept = center.panel.content.surface.Pixels();
+            const raster::Image kept = center.panel.Content().surface.Pixels();
             comp::CompositionDrawingSurface whole = host.CreateDrawingSurface(kept.Width(), kept.Height());
             ASSERT_TRUE(host.Paint(whole, [&](ID2D1DeviceContext* context) { center.panel.PaintCenter(context, fixed); }));
             const raster::Image& painted = whole.Pixels();
@@ -246,7 +246,7 @@ TEST_F(CenterTest, KeptPixelsMatchAWholePaint) {
         };
         matches("first frame");
         // Idle, the center paints the cards next to those shown where they will come in.
-        for (MSG msg; PeekMessageW(&msg, center.panel.window, 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
+        for (MSG msg; PeekMessageW(&msg, center.panel.Window(), 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
         EXPECT_EQ(center.panel.cards.rows.size(), center.panel.items.size());
         send(WM_MOUSEMOVE, 100, 54 + 92 + 30);  // the second card
         matches("card hovered");
@@ -259,11 +259,11 @@ TEST_F(CenterTest, KeptPixelsMatchAWholePaint) {
         send(WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, WHEEL_DELTA));
         matches("one row up, a pill hovered");
         fixed.dwHighDateTime += 20;  // about 24 minutes later
-        SendMessageW(center.panel.window, WM_TIMER, NotificationCenterPanel::kTimer, 0);
+        SendMessageW(center.panel.Window(), WM_TIMER, NotificationCenterPanel::kTimer, 0);
         matches("the ages moved on");
         send(WM_LBUTTONUP, 317, 54 + 17);  // dismiss the first row shown
         matches("a row dismissed");
-        SendMessageW(center.panel.window, WM_MOUSELEAVE, 0, 0);
+        SendMessageW(center.panel.Window(), WM_MOUSELEAVE, 0, 0);
         matches("pointer gone");
         center.HideCenter();
     }
@@ -279,7 +279,7 @@ TEST_F(CenterTest, ALongBodyStaysInsideItsBox) {
             center.HideCenter(), center.HideBanners();
             banner ? center.ShowBanners({item}, nullptr, config, scale)
                    : center.ShowCenter(nullptr, config, scale, {item}, false);
-            return (banner ? center.banners.content.surface : center.panel.content.surface).Pixels();
+            return (banner ? center.banners.Content().surface : center.panel.Content().surface).Pixels();
         };
         const raster::Image longer = shown(fiveLines), shorter = shown(oneLine);
         const int below = static_cast<int>((banner ? 76.0f : 54.0f + 78.0f) * scale) + 1;  // whole pixels at both scales
@@ -298,9 +298,9 @@ TEST_F(CenterTest, EachOpeningShowsItsOwnFrameAtItsOwnSize) {
     for (int i = 0; i < 5; ++i) five.push_back(Item(10 + i, L"App"));
     Show(five);
     // Nothing pumped since: what the window shows was presented by the opening itself.
-    raster::Image shown = center.panel.target.PresentedPixels();
+    raster::Image shown = center.panel.Target().PresentedPixels();
     RECT rect = {};
-    GetWindowRect(center.panel.window, &rect);
+    GetWindowRect(center.panel.Window(), &rect);
     EXPECT_EQ(shown.Width(), rect.right - rect.left);
     EXPECT_EQ(shown.Height(), rect.bottom - rect.top);
     ASSERT_EQ(shown.Height(), 590);
@@ -310,7 +310,7 @@ TEST_F(CenterTest, EachOpeningShowsItsOwnFrameAtItsOwnSize) {
     center.ShowBanners({Item(30, L"X")}, nullptr, config, 1.0f);
     ASSERT_TRUE(center.banners.visible);
     center.ShowBanners({Item(31, L"Y")}, nullptr, config, 1.0f);
-    shown = center.banners.target.PresentedPixels();
+    shown = center.banners.Target().PresentedPixels();
     EXPECT_EQ(shown.Height(), 110 + 90) << "two banners, presented while shown";
 }
 
@@ -320,17 +320,17 @@ TEST_F(CenterTest, WheelScrollsOneRowAtATime) {
     Show(many);
     int rows = center.panel.visibleRows;
     ASSERT_LT(rows, 20);
-    for (int i = 0; i < 30; ++i) Send(center.panel.window, WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, -WHEEL_DELTA));
+    for (int i = 0; i < 30; ++i) Send(center.panel.Window(), WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, -WHEEL_DELTA));
     EXPECT_EQ(center.panel.scrollRow, 20 - rows);
     EXPECT_EQ(center.panel.hits[2].index, 20 - rows) << "the first row shown is hit-tested under its index";
-    Send(center.panel.window, WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, WHEEL_DELTA));
+    Send(center.panel.Window(), WM_MOUSEWHEEL, 10, 10, MAKEWPARAM(0, WHEEL_DELTA));
     EXPECT_EQ(center.panel.scrollRow, 19 - rows);
 }
 
 TEST_F(CenterTest, DeactivationWaitsForTheGraceTime) {
     Show({});
     now += 50;
-    SendMessageW(center.panel.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(center.panel.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_TRUE(center.panel.visible);
     now += 100;
     Pump(250);
@@ -338,7 +338,7 @@ TEST_F(CenterTest, DeactivationWaitsForTheGraceTime) {
 
     Show({});
     now += 200;
-    SendMessageW(center.panel.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(center.panel.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_FALSE(center.panel.visible);
 }
 
@@ -349,7 +349,7 @@ TEST_F(CenterTest, DeviceLossIsReportedAndShutdownRunsTwice) {
     EXPECT_TRUE(host.TakeDeviceLost());
     center.Shutdown();
     center.Shutdown();
-    EXPECT_EQ(center.panel.window, nullptr);
+    EXPECT_EQ(center.panel.Window(), nullptr);
     EXPECT_EQ(hidden, 1);
 }
 
@@ -362,34 +362,34 @@ TEST_F(CenterTest, BannersNeverTakeTheFocusAndGoByClickOrTime) {
     center.ShowBanners({Item(3, L"C"), Item(2, L"B"), Item(1, L"A")}, nullptr, config, 1.0f);
     ASSERT_TRUE(center.banners.visible);
     Pump(50);
-    EXPECT_NE(GetForegroundWindow(), center.banners.window);
-    EXPECT_NE(GetActiveWindow(), center.banners.window);
+    EXPECT_NE(GetForegroundWindow(), center.banners.Window());
+    EXPECT_NE(GetActiveWindow(), center.banners.Window());
     RECT rect = {};
-    GetWindowRect(center.banners.window, &rect);
+    GetWindowRect(center.banners.Window(), &rect);
     EXPECT_EQ(rect.right - rect.left, 364);
     EXPECT_EQ(rect.bottom - rect.top, 290);
-    EXPECT_EQ(SendMessageW(center.banners.window, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
+    EXPECT_EQ(SendMessageW(center.banners.Window(), WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
 
-    Send(center.banners.window, WM_RBUTTONUP, 100, 40);  // top card, right button
+    Send(center.banners.Window(), WM_RBUTTONUP, 100, 40);  // top card, right button
     EXPECT_TRUE(activated.empty());
     ASSERT_EQ(center.banners.stack.size(), 2u);
-    Send(center.banners.window, WM_LBUTTONUP, 336 - 18, 17);  // close button of the new top one
+    Send(center.banners.Window(), WM_LBUTTONUP, 336 - 18, 17);  // close button of the new top one
     EXPECT_TRUE(activated.empty());
     ASSERT_EQ(center.banners.stack.size(), 1u);
     EXPECT_EQ(center.banners.stack[0].item.id, 1);
-    Send(center.banners.window, WM_LBUTTONUP, 100, 40);
+    Send(center.banners.Window(), WM_LBUTTONUP, 100, 40);
     EXPECT_EQ(activated, (std::vector<int64_t>{1}));
     EXPECT_FALSE(center.banners.visible);
-    EXPECT_FALSE(IsWindowVisible(center.banners.window));
-    EXPECT_FALSE(KillTimer(center.banners.window, BannerWindow::kTimer)) << "no timer left";
+    EXPECT_FALSE(IsWindowVisible(center.banners.Window()));
+    EXPECT_FALSE(KillTimer(center.banners.Window(), BannerWindow::kTimer)) << "no timer left";
 
     center.ShowBanners({Item(4, L"D")}, nullptr, config, 1.0f);
-    Send(center.banners.window, WM_MOUSEMOVE, 100, 40);
+    Send(center.banners.Window(), WM_MOUSEMOVE, 100, 40);
     now += 20000;
-    SendMessageW(center.banners.window, WM_TIMER, BannerWindow::kTimer, 0);
+    SendMessageW(center.banners.Window(), WM_TIMER, BannerWindow::kTimer, 0);
     EXPECT_EQ(center.banners.stack.size(), 1u) << "hovered banners stay";
-    SendMessageW(center.banners.window, WM_MOUSELEAVE, 0, 0);
-    SendMessageW(center.banners.window, WM_TIMER, BannerWindow::kTimer, 0);
+    SendMessageW(center.banners.Window(), WM_MOUSELEAVE, 0, 0);
+    SendMessageW(center.banners.Window(), WM_TIMER, BannerWindow::kTimer, 0);
     EXPECT_TRUE(center.banners.stack.empty());
     EXPECT_FALSE(center.banners.visible);
 
@@ -408,22 +408,22 @@ TEST_F(CenterTest, AThrowingHandlerIsLoggedAndTheWindowsGoOnAnswering) {
     auto clock = center.system.tickCount;
     Show({Item(1, L"A")});
     center.system.tickCount = []() -> ULONGLONG { throw std::runtime_error("clock gone"); };
-    SendMessageW(center.panel.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(center.panel.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_NE(log().find("NotificationCenterPanel::HandleCenterMessage std::exception: clock gone"), std::string::npos)
         << log();
     center.system.tickCount = clock;
-    SendMessageW(center.panel.window, WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageW(center.panel.Window(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(center.panel.visible) << "the center still answers";
 
     center.ShowBanners({Item(2, L"B")}, nullptr, config, 1.0f);
     ASSERT_TRUE(center.banners.visible);
     center.system.tickCount = []() -> ULONGLONG { throw 7; };
-    Send(center.banners.window, WM_MOUSEMOVE, 100, 40);
+    Send(center.banners.Window(), WM_MOUSEMOVE, 100, 40);
     EXPECT_NE(log().find("BannerWindow::HandleBannerMessage unknown exception"), std::string::npos)
         << log();
     center.system.tickCount = clock;
-    EXPECT_EQ(SendMessageW(center.banners.window, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
-    Send(center.banners.window, WM_LBUTTONUP, 100, 40);
+    EXPECT_EQ(SendMessageW(center.banners.Window(), WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
+    Send(center.banners.Window(), WM_LBUTTONUP, 100, 40);
     EXPECT_EQ(activated, (std::vector<int64_t>{2})) << "the banners still answer";
     InitializeLog(false);
 }

@@ -181,7 +181,7 @@ void PopoverRig::SetUp() {
     s.disconnectWifi = [this] { log.push_back(L"disconnectWifi"); };
     s.promptWifiPassword = [this](HINSTANCE, HWND ownerWindow, const std::wstring& ssid, float) {
         log.push_back(L"prompt " + ssid);
-        EXPECT_EQ(ownerWindow, popover.window);
+        EXPECT_EQ(ownerWindow, popover.Window());
         EXPECT_TRUE(popover.modalOpen);
         return machine.promptAnswer;
     };
@@ -240,7 +240,7 @@ void PopoverRig::SetUp() {
     s.tickCount = [this] { return now; };
     s.localTime = [this] { return today; };
     // Unless a test puts another window in front, the panel is.
-    s.foregroundWindow = [this] { return foreground ? foreground : popover.window; };
+    s.foregroundWindow = [this] { return foreground ? foreground : popover.Window(); };
 
     popover.callbacks.onHidden = [this] { log.push_back(L"hidden"); };
     popover.callbacks.onStatusChanged = [this] { log.push_back(L"statusChanged"); };
@@ -256,8 +256,8 @@ void PopoverRig::SetUp() {
 
 void PopoverRig::TearDown() {
     popover.Hide();
-    if (popover.window) DestroyWindow(popover.window);
-    EXPECT_FALSE(popover.window || popover.target || popover.content.sprite) << "the window's tree goes with it";
+    if (popover.Window()) DestroyWindow(popover.Window());
+    EXPECT_FALSE(popover.Window() || popover.Target() || popover.Content().sprite) << "the window's tree goes with it";
     Pump();
     if (endpoint) endpoint->Release();
     StopCompositor();
@@ -273,7 +273,7 @@ void PopoverRig::Open(PopoverKind kind, float newScale, POINT anchor) {
 void PopoverRig::Post(UINT message, float x, float y, WPARAM wParam) {
     const int px = static_cast<int>(std::lround((x + 14.0f) * scale));
     const int py = static_cast<int>(std::lround((y + 14.0f) * scale));
-    ASSERT_TRUE(PostMessageW(popover.window, message, wParam, MAKELPARAM(px, py)));
+    ASSERT_TRUE(PostMessageW(popover.Window(), message, wParam, MAKELPARAM(px, py)));
     Pump();
 }
 
@@ -305,7 +305,7 @@ void PopoverRig::ClickHit(int32_t id, int32_t index) {
 
 RECT PopoverRig::WindowRect() const {
     RECT rect = {};
-    GetWindowRect(popover.window, &rect);
+    GetWindowRect(popover.Window(), &rect);
     return rect;
 }
 
@@ -319,4 +319,4 @@ size_t PopoverRig::Count(const std::wstring& entry) const {
     return n;
 }
 
-bool PopoverRig::TimerRunning(UINT_PTR id) { return KillTimer(popover.window, id) != FALSE; }
+bool PopoverRig::TimerRunning(UINT_PTR id) { return KillTimer(popover.Window(), id) != FALSE; }

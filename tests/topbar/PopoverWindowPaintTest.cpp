@@ -58,7 +58,7 @@ protected:
     void Show(PopoverKind kind) {
         popover.Show(kind, nullptr, POINT{1800, 36}, config, 1.0f);
         ASSERT_TRUE(popover.visible);
-        ASSERT_TRUE(popover.content.surface);
+        ASSERT_TRUE(popover.Content().surface);
     }
 
     TopBarPopover popover;
@@ -67,22 +67,22 @@ protected:
 
 TEST_F(PopoverWindowPaintTest, MutedSoundAndWineControlCenterThroughTheWindow) {
     Show(PopoverKind::Sound);
-    EXPECT_EQ(popover.content.width, 304);
-    EXPECT_EQ(popover.content.height, 238);
-    EXPECT_TRUE(Near(SurfacePixel(popover.content.surface, 263, 26), {245, 127, 10, 245}, 3));
+    EXPECT_EQ(popover.Content().width, 304);
+    EXPECT_EQ(popover.Content().height, 238);
+    EXPECT_TRUE(Near(SurfacePixel(popover.Content().surface, 263, 26), {245, 127, 10, 245}, 3));
     ASSERT_EQ(popover.hits.size(), 5u);
     EXPECT_EQ(popover.hits[0].id, 102);
 
     Show(PopoverKind::ControlCenter);
-    EXPECT_EQ(popover.content.width, 332);
-    EXPECT_EQ(popover.content.height, 354);
+    EXPECT_EQ(popover.Content().width, 332);
+    EXPECT_EQ(popover.Content().height, 354);
     // Wi-Fi is off: the first tile's circle is the dim grey over the card.
-    EXPECT_TRUE(Near(SurfacePixel(popover.content.surface, 25, 42), {73, 73, 73, 73}, 3));
+    EXPECT_TRUE(Near(SurfacePixel(popover.Content().surface, 25, 42), {73, 73, 73, 73}, 3));
     for (const HitItem& hit : popover.hits) EXPECT_NE(hit.id, 507);
     EXPECT_EQ(popover.hits.back().id, 101);
     bool sentence = false;
     for (int y = 238; y < 260 && !sentence; ++y) {
-        for (int x = 26; x < 306 && !sentence; ++x) sentence = SurfacePixel(popover.content.surface, x, y).a > 120;
+        for (int x = 26; x < 306 && !sentence; ++x) sentence = SurfacePixel(popover.Content().surface, x, y).a > 120;
     }
     EXPECT_TRUE(sentence) << "the DDC sentence in the brightness track";
 }
@@ -97,12 +97,12 @@ TEST_F(PopoverWindowPaintTest, CalendarReopensFromItsKeptFrameAsAFreshPaintWould
     popover.paintPalette.reset();
     Show(PopoverKind::Calendar);
     EXPECT_FALSE(popover.paintPalette) << "reopened with nothing painted but its clock";
-    const raster::Image kept = popover.content.surface.Pixels();
+    const raster::Image kept = popover.Content().surface.Pixels();
     const size_t keptHits = popover.hits.size();
     popover.keptFrames = {};
     popover.Redraw();
     ASSERT_TRUE(popover.paintPalette);
-    const raster::Image& fresh = popover.content.surface.Pixels();
+    const raster::Image& fresh = popover.Content().surface.Pixels();
     ASSERT_EQ(kept.Width(), fresh.Width());
     ASSERT_EQ(kept.Height(), fresh.Height());
     EXPECT_TRUE(std::equal(kept.Data(), kept.Data() + kept.Width() * kept.Height(), fresh.Data()));

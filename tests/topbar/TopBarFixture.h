@@ -93,7 +93,7 @@ protected:
     }
 
     std::vector<uint32_t> Ink() const {  // the bar's pixels as drawn now
-        return {bar.content.surface.Pixels().Data(), bar.content.surface.Pixels().Data() + bar.content.width * bar.content.height};
+        return {bar.Content().surface.Pixels().Data(), bar.Content().surface.Pixels().Data() + bar.Content().width * bar.Content().height};
     }
     DockConfig config;  // the owner's, which the bar reads
     MacMenuWindow menu;

@@ -518,11 +518,11 @@ TEST_F(TopBarInputTest, TheWheelStepsTheVolumeOverTheSpeakerOnly) {
 
 TEST_F(TopBarInputTest, HoverRedrawsOncePerItemChangeAndLeaveClearsIt) {
     Apply();
-    const int cy = bar.content.height / 2;
+    const int cy = bar.Content().height / 2;
     auto highlightAt = [&](int32_t id) {
-        return static_cast<int>(raster::AlphaOf(bar.content.surface.Pixels().At(static_cast<int>(Item(id)->left) + 3, cy)));
+        return static_cast<int>(raster::AlphaOf(bar.Content().surface.Pixels().At(static_cast<int>(Item(id)->left) + 3, cy)));
     };
-    auto blank = [&] { bar.content.surface.SetPixels(raster::Image(bar.content.width, bar.content.height)); };
+    auto blank = [&] { bar.Content().surface.SetPixels(raster::Image(bar.Content().width, bar.Content().height)); };
     Send(WM_MOUSEMOVE, ItemPixel(kTopBarSound));
     EXPECT_EQ(bar.hoveredItemId, kTopBarSound);
     EXPECT_TRUE(bar.trackingMouse);
@@ -610,7 +610,7 @@ TEST_F(TopBarInputTest, StatusItemsOpenAndCloseTheirPanels) {
     ASSERT_TRUE(bar.popover.visible);
     EXPECT_EQ(bar.popover.kind, PopoverKind::Calendar);
     EXPECT_EQ(bar.activeItemId, kTopBarClock);
-    EXPECT_TRUE(IsWindowVisible(bar.popover.window));
+    EXPECT_TRUE(IsWindowVisible(bar.popover.Window()));
     Click(kTopBarClock);
     EXPECT_FALSE(bar.popover.visible) << "a second click closes it";
     EXPECT_EQ(bar.activeItemId, 0);

@@ -65,9 +65,9 @@ TEST_F(PopoverTest, EveryKindOpensUnderItsAnchorWithItsSizeAndReads) {
         EXPECT_EQ(rect.top, c.window.top);
         EXPECT_EQ(rect.right, c.window.right);
         EXPECT_EQ(rect.bottom, c.window.bottom);
-        EXPECT_TRUE(IsWindowVisible(popover.window));
-        EXPECT_EQ(popover.content.width, c.surfaceWidth);
-        EXPECT_EQ(popover.content.height, c.surfaceHeight);
+        EXPECT_TRUE(IsWindowVisible(popover.Window()));
+        EXPECT_EQ(popover.Content().width, c.surfaceWidth);
+        EXPECT_EQ(popover.Content().height, c.surfaceHeight);
         EXPECT_EQ(Count(L"hidden"), 0u) << "switching in place does not hide";
     }
 
@@ -79,8 +79,8 @@ TEST_F(PopoverTest, EveryKindOpensUnderItsAnchorWithItsSizeAndReads) {
     EXPECT_EQ(rect.top, 33);
     EXPECT_EQ(rect.right - rect.left, 498);
     EXPECT_EQ(rect.bottom - rect.top, 450);
-    EXPECT_EQ(popover.content.width, 456);
-    EXPECT_EQ(popover.content.height, 408);
+    EXPECT_EQ(popover.Content().width, 456);
+    EXPECT_EQ(popover.Content().height, 408);
 
     // Near the right edge the panel stays 8 px inside the monitor.
     Open(PopoverKind::Battery, 1.0f, {1915, 36});
@@ -92,8 +92,8 @@ TEST_F(PopoverTest, HidingShowingTimersAndEscape) {
     popover.Show(PopoverKind::None, nullptr, {1800, 36}, config, 1.0f);
     EXPECT_FALSE(popover.visible);
     EXPECT_EQ(popover.kind, PopoverKind::None);
-    EXPECT_FALSE(IsWindowVisible(popover.window));
-    EXPECT_FALSE(popover.content.surface) << "the hidden panel keeps no pixels";
+    EXPECT_FALSE(IsWindowVisible(popover.Window()));
+    EXPECT_FALSE(popover.Content().surface) << "the hidden panel keeps no pixels";
     popover.Hide();
     EXPECT_EQ(Count(L"hidden"), 1u) << "hiding a hidden panel reports nothing";
 
@@ -101,17 +101,17 @@ TEST_F(PopoverTest, HidingShowingTimersAndEscape) {
     const HitItem marker{999, 0, 0, 1, 1, -1};
     Open(PopoverKind::Sound);
     popover.hits.push_back(marker);
-    SendMessageW(popover.window, WM_TIMER, TopBarPopover::kClockTimer, 0);
+    SendMessageW(popover.Window(), WM_TIMER, TopBarPopover::kClockTimer, 0);
     EXPECT_EQ(popover.hits.back().id, 999);
     Open(PopoverKind::Calendar);
     popover.hits.push_back(marker);
-    SendMessageW(popover.window, WM_TIMER, TopBarPopover::kClockTimer, 0);
+    SendMessageW(popover.Window(), WM_TIMER, TopBarPopover::kClockTimer, 0);
     EXPECT_TRUE(popover.hits.empty() || popover.hits.back().id != 999);
 
     // Hide ends timers 1, 2 and 4; the screen-off timer 3 outlives it.
-    SetTimer(popover.window, TopBarPopover::kWifiTimer, 60000, nullptr);
-    SetTimer(popover.window, TopBarPopover::kScreenOffTimer, 60000, nullptr);
-    SetTimer(popover.window, TopBarPopover::kHotspotTimer, 60000, nullptr);
+    SetTimer(popover.Window(), TopBarPopover::kWifiTimer, 60000, nullptr);
+    SetTimer(popover.Window(), TopBarPopover::kScreenOffTimer, 60000, nullptr);
+    SetTimer(popover.Window(), TopBarPopover::kHotspotTimer, 60000, nullptr);
     popover.hotspotSwitching = true;
     Post(WM_KEYDOWN, 0, 0, VK_ESCAPE);
     EXPECT_FALSE(popover.visible) << "Escape hides";
@@ -138,8 +138,8 @@ LRESULT CALLBACK WatchShowing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         !IsWindowVisible(hwnd)) {
         ++gShowing->shows;
         gShowing->framePending = gShowingPopover->host->compositor.CommitPending();
-        gShowing->contentHasBrush = static_cast<bool>(gShowingPopover->content.sprite.Brush());
-        gShowing->surfaceWidth = gShowingPopover->content.width;
+        gShowing->contentHasBrush = static_cast<bool>(gShowingPopover->Content().sprite.Brush());
+        gShowing->surfaceWidth = gShowingPopover->Content().width;
     }
     return CallWindowProcW(gPopoverProc, hwnd, message, wParam, lParam);
 }
@@ -151,14 +151,14 @@ TEST_F(PopoverTest, ReopenedPanelPresentsItsNewFrameBeforeItShows) {
     gShowing = &seen;
     gShowingPopover = &popover;
     gPopoverProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(popover.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchShowing)));
+        SetWindowLongPtrW(popover.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchShowing)));
     Open(PopoverKind::Battery);
-    SetWindowLongPtrW(popover.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gPopoverProc));
+    SetWindowLongPtrW(popover.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gPopoverProc));
     EXPECT_EQ(seen.shows, 1);
     EXPECT_FALSE(seen.framePending) << "everything drawn was presented before the window showed";
     EXPECT_TRUE(seen.contentHasBrush);
     EXPECT_EQ(seen.surfaceWidth, 276) << "the battery's frame, not the sound panel's";
-    EXPECT_TRUE(popover.root) << "one tree for the window's life";
+    EXPECT_TRUE(popover.Root()) << "one tree for the window's life";
 }
 
 TEST_F(PopoverTest, NewConfigurationResizesOnlyWhatItChanges) {
@@ -168,7 +168,7 @@ TEST_F(PopoverTest, NewConfigurationResizesOnlyWhatItChanges) {
     size_t mark = Mark();
     popover.UpdateConfig(next, 1.0f);
     EXPECT_TRUE(Since(mark).empty()) << "a new theme re-tints and repaints, reading nothing";
-    EXPECT_FALSE(popover.glass.dark);
+    EXPECT_FALSE(popover.Glass().dark);
 
     next.controlCenterTiles = {L"wifi", L"lock", L"snip"};
     next.ccShowVolume = false;
@@ -196,17 +196,17 @@ TEST_F(PopoverTest, DeactivationHidesOnlyAfterTheFirst120Ms) {
     HWND other = owner;
     Open(PopoverKind::Sound);
     now += 50;
-    SendMessageW(popover.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(popover.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_TRUE(popover.visible) << "the click that opened it may still be settling";
     now += 70;
-    foreground = popover.window;
+    foreground = popover.Window();
     Pump(200);
     EXPECT_TRUE(popover.visible) << "back in front when looked at again";
 
     now += 10;
     Open(PopoverKind::Sound);
     now += 50;
-    SendMessageW(popover.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(popover.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     foreground = other;
     now += 70;
     Pump(200);
@@ -215,10 +215,10 @@ TEST_F(PopoverTest, DeactivationHidesOnlyAfterTheFirst120Ms) {
     Open(PopoverKind::Wifi);
     now += 500;
     popover.modalOpen = true;
-    SendMessageW(popover.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(popover.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_TRUE(popover.visible) << "never while the key prompt runs";
     popover.modalOpen = false;
-    SendMessageW(popover.window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(popover.Window(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_FALSE(popover.visible);
 }
 
@@ -269,11 +269,11 @@ TEST_F(PopoverTest, SlowReadsFillThePanelInWhenTheyAnswer) {
     };
     Open(PopoverKind::Bluetooth);
     EXPECT_TRUE(popover.bluetooth.devices.empty()) << "shown while the radio has not answered";
-    const int32_t before = popover.content.height;
+    const int32_t before = popover.Content().height;
     SetEvent(radio);
     for (int i = 0; i < 400 && popover.bluetooth.devices.empty(); ++i) Pump(10);
     EXPECT_EQ(popover.bluetooth.devices.size(), 2u);
-    EXPECT_EQ(popover.content.height, before + 34) << "resized for its second row";
+    EXPECT_EQ(popover.Content().height, before + 34) << "resized for its second row";
 
     // An answer that comes once the panel has closed counts for its kind.
     ResetEvent(radio);
@@ -448,7 +448,7 @@ TEST_F(PopoverTest, WifiSwitchScanAndNetworks) {
     const HitItem lab = *Hit(203, 4);
     popover.services.promptWifiPassword = [&](HINSTANCE, HWND, const std::wstring& ssid, float) {
         log.push_back(L"prompt " + ssid);
-        SendMessageW(popover.window, WM_LBUTTONUP, 0,
+        SendMessageW(popover.Window(), WM_LBUTTONUP, 0,
                      MAKELPARAM(static_cast<int>(lab.left + 34), static_cast<int>(lab.top + 30)));
         return std::optional<std::wstring>(L"pw");
     };
@@ -510,7 +510,7 @@ TEST_F(PopoverTest, ReopenedBatteryAndTrayAppsShowNoEarlierStateAndActOnNoDepart
     std::function<void()> lateReads;  // reopened, the reads come late: when the test runs them
     popover.services.startWorker = [&](std::function<void()> body) { lateReads = std::move(body); };
     Open(PopoverKind::Battery);
-    EXPECT_LT(SurfacePixel(popover.content.surface, 20, 55).g, 100) << "no green bar of the charging read before";
+    EXPECT_LT(SurfacePixel(popover.Content().surface, 20, 55).g, 100) << "no green bar of the charging read before";
     Open(PopoverKind::TrayApps);
     EXPECT_EQ(std::ranges::count_if(popover.hits, [](const HitItem& h) { return h.id > 700; }), 0) << "no rows read before";
     lateReads();

@@ -21,6 +21,11 @@ using vantreel::SystemStatusSnapshot;
 
 namespace {
 
+// The handle the window procedure keeps, for a test that lends the bar a window it did not make.
+struct GlassWindowHandle : GlassWindow {
+    using GlassWindow::kWindowHandle;
+};
+
 // A bar whose services answer from plain values and whose workers wait to be run.
 struct FakeBar {
     GraphicsDevice graphics;
@@ -191,7 +196,7 @@ TEST(TopBarStatus, PopoverChangesLeaveTheFullStatusToTheWorker) {
 
 TEST(TopBarStatus, ActiveAppChangesRelayoutOnlyWhenTheNameOrIndicatorChanges) {
     FakeBar f;
-    f.bar.window = GetDesktopWindow();  // any live window: the bar only checks it is there
+    f.bar.*GlassWindowHandle::kWindowHandle = GetDesktopWindow();  // any live window: the bar only checks it is there
     f.app.hwnd = reinterpret_cast<HWND>(0x10);
     f.app.displayName = L"记事本";
     f.bar.RefreshActiveApp();
@@ -208,7 +213,7 @@ TEST(TopBarStatus, ActiveAppChangesRelayoutOnlyWhenTheNameOrIndicatorChanges) {
     f.bar.RefreshActiveApp();
     EXPECT_EQ(f.bar.status.inputIndicator, L"英");
     EXPECT_FALSE(f.bar.items.empty());
-    f.bar.window = nullptr;
+    f.bar.*GlassWindowHandle::kWindowHandle = nullptr;
 }
 
 TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {

@@ -128,22 +128,22 @@ TEST_F(TopBarWindowTest, PaintsTextBatteryAndBadgesInBothThemes) {
     Apply(2.0f);
     const TopBarItem* battery = Item(kTopBarBattery);
     ASSERT_NE(battery, nullptr);
-    const int cy = bar.content.height / 2;
+    const int cy = bar.Content().height / 2;
     const int x0 = static_cast<int>(battery->left * 2.0f) + 12;
     const int x1 = x0 + 36;
     // The terminal is drawn in the text colour; the fill 2 px inside the body.
-    ExpectPixel(SurfacePixel(bar.content.surface, x1 + 3, cy), 255, 255, 255, 255, "text on a dark bar");
-    ExpectPixel(SurfacePixel(bar.content.surface, x0 + 5, cy), 61, 73, 233, 245, "alert at 20 %");
+    ExpectPixel(SurfacePixel(bar.Content().surface, x1 + 3, cy), 255, 255, 255, 255, "text on a dark bar");
+    ExpectPixel(SurfacePixel(bar.Content().surface, x0 + 5, cy), 61, 73, 233, 245, "alert at 20 %");
     bar.status.batteryPercent = 21;
     bar.Redraw();
-    ExpectPixel(SurfacePixel(bar.content.surface, x0 + 5, cy), 255, 255, 255, 255, "text at 21 %");
+    ExpectPixel(SurfacePixel(bar.Content().surface, x0 + 5, cy), 255, 255, 255, 255, "text at 21 %");
     bar.status.acOnline = true;
     bar.Redraw();
-    ExpectPixel(SurfacePixel(bar.content.surface, x0 + 5, cy), 113, 206, 44, 245, "charging on AC");
+    ExpectPixel(SurfacePixel(bar.Content().surface, x0 + 5, cy), 113, 206, 44, 245, "charging on AC");
 
     config.theme = 2;
     Apply(2.0f);
-    ExpectPixel(SurfacePixel(bar.content.surface, x1 + 3, cy), 18, 10, 8, 252, "text on a light bar");
+    ExpectPixel(SurfacePixel(bar.Content().surface, x1 + 3, cy), 18, 10, 8, 252, "text on a light bar");
     const std::vector<uint32_t> before = Ink();
     status.clockText = L"12月9日 周二  07:13";  // the same length: no relayout
     SendMessageW(bar.Window(), WM_TIMER, 1, 0);
@@ -157,8 +157,8 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     tray[0].exePath = tray[0].key;
     config.topBarOriginalTrayIcons = true;
     Apply(2.0f);
-    const comp::CompositionDrawingSurface first = bar.content.surface;
-    const int cy = bar.content.height / 2;
+    const comp::CompositionDrawingSurface first = bar.Content().surface;
+    const int cy = bar.Content().height / 2;
     auto centre = [&](int32_t id) {
         const TopBarItem* item = Item(id);
         return item ? static_cast<int>((item->left + item->right)) : -1;  // (L + R) / 2 at scale 2
@@ -170,8 +170,8 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     bar.hoveredItemId = bar.activeItemId = kTopBarSound;
     bar.Redraw();
     const int hx = static_cast<int>(sound->left * 2.0f) + 5;
-    EXPECT_NEAR(SurfacePixel(bar.content.surface, hx, cy).a, 51, 2) << "highlight fill drawn once";
-    EXPECT_TRUE(bar.content.surface == first) << "the surface is kept while its size holds";
+    EXPECT_NEAR(SurfacePixel(bar.Content().surface, hx, cy).a, 51, 2) << "highlight fill drawn once";
+    EXPECT_TRUE(bar.Content().surface == first) << "the surface is kept while its size holds";
     bar.hoveredItemId = bar.activeItemId = 0;
 
     // The unread dot, or under do-not-disturb the slash and nothing red.
@@ -179,8 +179,8 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
     auto reddest = [&] {
         int best = 0;
         for (int x = bell - 28; x <= bell + 28; ++x) {
-            for (int y = 0; y < bar.content.height; ++y) {
-                Bgra p = SurfacePixel(bar.content.surface, x, y);
+            for (int y = 0; y < bar.Content().height; ++y) {
+                Bgra p = SurfacePixel(bar.Content().surface, x, y);
                 if (p.r > 150 && p.g < 110) best = std::max(best, p.r);
             }
         }
@@ -197,26 +197,26 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
 
     // The chevron points right while the icons show, left while collapsed.
     const int toggle = centre(kTopBarTrayToggle);
-    EXPECT_GT(SurfacePixel(bar.content.surface, toggle + 3, cy).a, 150);
-    EXPECT_LT(SurfacePixel(bar.content.surface, toggle - 3, cy).a, 60);
+    EXPECT_GT(SurfacePixel(bar.Content().surface, toggle + 3, cy).a, 150);
+    EXPECT_LT(SurfacePixel(bar.Content().surface, toggle - 3, cy).a, 60);
     bar.trayCollapsed = true;
     bar.Layout();
     bar.Redraw();
     const int collapsed = centre(kTopBarTrayToggle);
-    EXPECT_GT(SurfacePixel(bar.content.surface, collapsed - 3, cy).a, 150);
-    EXPECT_LT(SurfacePixel(bar.content.surface, collapsed + 3, cy).a, 60);
+    EXPECT_GT(SurfacePixel(bar.Content().surface, collapsed - 3, cy).a, 150);
+    EXPECT_LT(SurfacePixel(bar.Content().surface, collapsed + 3, cy).a, 60);
     bar.trayCollapsed = false;
     bar.Layout();
     bar.Redraw();
 
     // Original pixels, then grey templates kept per theme.
     const int icon = centre(kTopBarTrayIconBase);
-    Bgra original = SurfacePixel(bar.content.surface, icon, cy);
+    Bgra original = SurfacePixel(bar.Content().surface, icon, cy);
     EXPECT_EQ(original.r, 255);
     EXPECT_EQ(original.g, 0);
     config.topBarOriginalTrayIcons = false;
     Apply(2.0f);
-    Bgra templ = SurfacePixel(bar.content.surface, icon, cy);
+    Bgra templ = SurfacePixel(bar.Content().surface, icon, cy);
     EXPECT_NEAR(templ.r, templ.g, 3) << "a grey template";
     config.theme = 2;
     Apply(2.0f);
@@ -233,12 +233,12 @@ TEST_F(TopBarWindowTest, ALostDeviceAtDrawingIsReportedAndRecovered) {
     ASSERT_TRUE(host.TakeDeviceLost());
     ASSERT_TRUE(graphics.Create());
     host.SetRenderingDevice(graphics);
-    const comp::CompositionDrawingSurface before = bar.content.surface;
+    const comp::CompositionDrawingSurface before = bar.Content().surface;
     bar.RecoverDevice();
     Apply();  // and the passes that finish its picture
-    EXPECT_FALSE(bar.content.surface == before) << "a new surface";
+    EXPECT_FALSE(bar.Content().surface == before) << "a new surface";
     int inked = 0;
-    for (int x = 0; x < bar.content.width; ++x) inked += SurfacePixel(bar.content.surface, x, 16).a > 128;
+    for (int x = 0; x < bar.Content().width; ++x) inked += SurfacePixel(bar.Content().surface, x, 16).a > 128;
     EXPECT_GT(inked, 20) << "the picture is back";
 }
 
@@ -250,12 +250,12 @@ TEST_F(TopBarWindowTest, AClockTickShowsOnlyTheClockAgainAndTheSamePixelsAsAFres
     host.compositor.Commit();
     const TopBarItem* clock = Item(kTopBarClock);
     ASSERT_NE(clock, nullptr);
-    const RECT shownAgain = bar.target.LastDamage();
+    const RECT shownAgain = bar.Target().LastDamage();
     EXPECT_LE(shownAgain.left, clock->left);
     EXPECT_GE(shownAgain.right, clock->right);
     EXPECT_LT(shownAgain.right - shownAgain.left, (clock->right - clock->left) + 40) << "the clock alone";
     const std::vector<uint32_t> partial = Ink();
-    const raster::Image presented = bar.target.PresentedPixels();
+    const raster::Image presented = bar.Target().PresentedPixels();
     host.paintedPixels.Clear();
     bar.RecoverDevice();  // a new surface, every piece painted afresh
     EXPECT_EQ(host.paintedPixels.Size(), 3u) << "three pieces a pass, the rest in passes posted after it";
@@ -263,7 +263,7 @@ TEST_F(TopBarWindowTest, AClockTickShowsOnlyTheClockAgainAndTheSamePixelsAsAFres
     Apply();
     host.compositor.Commit();
     EXPECT_TRUE(Ink() == partial);
-    const raster::Image fresh = bar.target.PresentedPixels();
+    const raster::Image fresh = bar.Target().PresentedPixels();
     ASSERT_EQ(fresh.Width() * fresh.Height(), presented.Width() * presented.Height());
     EXPECT_TRUE(std::equal(fresh.Data(), fresh.Data() + fresh.Width() * fresh.Height(), presented.Data()));
 }
@@ -274,7 +274,7 @@ TEST_F(TopBarWindowTest, AClockPaintedAheadThatFailsLeavesTheShownMinute) {
     Apply();
     const TopBarItem* clock = Item(kTopBarClock);
     ASSERT_NE(clock, nullptr);
-    failAllocationOf = static_cast<size_t>(std::ceil(clock->right) - std::floor(clock->left) + 14) * bar.content.height * 4;
+    failAllocationOf = static_cast<size_t>(std::ceil(clock->right) - std::floor(clock->left) + 14) * bar.Content().height * 4;
     EXPECT_THROW(bar.StatusTick(), std::bad_alloc);
     EXPECT_EQ(bar.status.clockText, status.clockText);
 }

@@ -99,3 +99,5 @@ std::wstring TrayProcessCache::ImagePath(uint32_t pid) {
     if (known != known_.end()) return known->second.path;
     return calls_.imagePath(pid).path;
 }
+
+RunningExeMap SnapshotProcesses() { return TrayProcessCache().Snapshot(); }

@@ -37,8 +37,8 @@ class TrayProcessCache {
 public:
     explicit TrayProcessCache(ProcessListCalls calls = SystemProcessListCalls());
 
-    // As SnapshotProcesses: every process but this one and the shell's, keyed
-    // by normalised image path; empty when the list cannot be read.
+    // Every process but this one and the shell's, keyed by normalised image
+    // path; empty when the list cannot be read.
     RunningExeMap Snapshot();
 
     // The full image path of a process of the last snapshot, without asking the
@@ -58,3 +58,7 @@ private:
     std::unordered_map<uint32_t, Known> known_;
     std::vector<ListedProcess> listed_;
 };
+
+// One snapshot from a cache made for it and dropped: opens every process, so a
+// pass that comes back keeps a TrayProcessCache instead.
+RunningExeMap SnapshotProcesses();

@@ -6,7 +6,6 @@
 
 #include "config/PathText.h"
 #include "platform/ProcessImagePath.h"
-#include "system/tray/TrayProcessCache.h"
 
 namespace {
 
@@ -76,8 +75,6 @@ std::vector<DWORD> RunningProcessIds() {
 }
 
 }  // namespace
-
-RunningExeMap SnapshotProcesses() { return TrayProcessCache().Snapshot(); }
 
 bool IsShellProcess(const std::wstring& normalizedPath) {
     size_t cut = normalizedPath.find_last_of(L"\\/");

@@ -19,11 +19,6 @@ struct RunningExe {
 // Normalised image path to its running processes.
 using RunningExeMap = std::unordered_map<std::wstring, RunningExe>;
 
-// Every process but this one and the shell's, keyed by normalised image path;
-// empty when the snapshot fails. Opens every process: a pass that comes back
-// keeps a TrayProcessCache instead.
-RunningExeMap SnapshotProcesses();
-
 // The file name of a normalised path is one of the shell's own processes
 // (explorer.exe, this program, ...); compared exactly.
 bool IsShellProcess(const std::wstring& normalizedPath);
