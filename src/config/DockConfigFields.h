@@ -25,7 +25,9 @@ enum class FieldKind : uint8_t {
 
 // What a change of the field shows in, so the dock re-applies only that.
 enum FieldShows : uint8_t {
-    kShowsNoWindow = 0,
+    // No window beside the dock is re-applied: the dock's own frame, which
+    // every change lays out and draws again, shows it, or nothing does.
+    kShowsDockFrameOnly = 0,
     kShowsGlass = 1,
     kShowsIconStyle = 2,
     kShowsLauncherTransparency = 4,
@@ -49,7 +51,7 @@ struct DockConfigField {
     const char* name;  // the member's name, also its JSON key
     FieldKind kind;
     FieldMember member;
-    uint8_t shows = kShowsNoWindow;
+    uint8_t shows = kShowsDockFrameOnly;
     // Numbers: the range a value is brought into. resetOutside: a value out of
     // range becomes `low` rather than the nearer bound.
     double low = 0, high = 0;

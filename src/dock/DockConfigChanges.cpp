@@ -3,9 +3,9 @@
 #include "config/DockConfigFields.h"
 
 DockConfigChanges CompareDockConfigs(const DockConfig& live, const DockConfig& incoming) {
-    uint8_t shows = kShowsNoWindow;
+    uint8_t shows = kShowsDockFrameOnly;
     for (const DockConfigField& field : DockConfigFields()) {
-        if (field.shows != kShowsNoWindow && FieldDiffers(field, live, incoming)) shows |= field.shows;
+        if (field.shows != kShowsDockFrameOnly && FieldDiffers(field, live, incoming)) shows |= field.shows;
     }
     DockConfigChanges changes;
     changes.glass = (shows & kShowsGlass) != 0;

@@ -214,3 +214,8 @@ int DockLayoutResult::SlotIndexAtX(float px, int first, int count) const {
     }
     return end;
 }
+
+float LauncherReserveForDock(float iconSize, float bottomMargin) {
+    constexpr float kExtraDip = 22.0f;
+    return bottomMargin + iconSize + kExtraDip;
+}

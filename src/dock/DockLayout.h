@@ -70,3 +70,6 @@ struct DockLayoutResult {
 };
 
 DockLayoutResult ComputeDockLayout(const DockLayoutInput& input);
+
+// The room the launcher leaves at the bottom of the screen for the dock.
+float LauncherReserveForDock(float iconSize, float bottomMargin);

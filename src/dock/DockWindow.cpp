@@ -13,40 +13,34 @@
 #include "platform/InstanceNames.h"
 #include "dock/ForegroundWindow.h"
 #include "dock/PinnedAppFrom.h"
-#include "render/WallpaperLuminanceWorker.h"
 #include "system/KeepAwake.h"
 
 namespace {
 
 constexpr wchar_t kVisualClass[] = L"VantreelVisualWindow";
 constexpr int kAppIconResource = 101;
-constexpr float kAllAppsReserveExtraDip = 22.0f;
 // The input window stays all but transparent: it must receive the pointer
 // without covering the dock's pixels where the system gives it a surface.
 constexpr BYTE kInputWindowAlpha = 1;
+
+// The band window only shows: the input window takes every message.
+LRESULT CALLBACK VisualWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 }  // namespace
 
 DockWindow::~DockWindow() {
     Shutdown();
-    labelText.clear();
+    label.Clear();
     bounces.clear();
-    itemVisuals.clear();
-    separatorSurface = nullptr;
-    pillMinimizedSurface = nullptr;
-    pillActiveSurface = nullptr;
-    pillRunningSurface = nullptr;
-    labelSurface = nullptr;
-    labelSurfaces.Clear();
-    labelSprite = nullptr;
-    labelRoot = nullptr;
-    itemsRoot = nullptr;
+    icons.Clear();
 }
 
 bool DockWindow::CreateWindows() {
     WNDCLASSEXW visualClass = {};
     visualClass.cbSize = sizeof(visualClass);
-    visualClass.lpfnWndProc = &DockWindow::VisualWndProc;
+    visualClass.lpfnWndProc = &VisualWndProc;
     visualClass.hInstance = instance;
     visualClass.lpszClassName = kVisualClass;
     platform::RegisterWindowClass(visualClass);
@@ -81,17 +75,9 @@ bool DockWindow::CreateWindows() {
                         L"Vantreel", WS_POPUP, originX, originY, 200, 64, nullptr, nullptr, instance, this);
     if (!created) return false;
     inputWindow = created;
+    closeWatch.window = inputWindow;
     SetLayeredWindowAttributes(inputWindow, 0, kInputWindowAlpha, LWA_ALPHA);
     return true;
-}
-
-float DockWindow::AllAppsReserve() const {
-    return static_cast<float>(config.bottomMargin) + config.iconSize + kAllAppsReserveExtraDip;
-}
-
-void DockWindow::StartWallpaperLumaProbe() {
-    if (!inputWindow) return;
-    StartWallpaperLuminanceWorker(inputWindow);
 }
 
 void DockWindow::ArmIdleTrimTimer() {
@@ -111,17 +97,15 @@ void DockWindow::StartBounce(int64_t itemId) {
     RequestFrame();
 }
 
-void DockWindow::ApplyConfig(const DockConfig& newConfig) {
-    DockConfigChanges changes = CompareDockConfigs(config, newConfig);
-    config = newConfig;
-    DockConfig::Clamp(config);
+void DockWindow::FollowConfigChanges(const DockConfigChanges& changes) {
+    const DockConfig& config = Config();
     if (changes.glass) {
         glass.UpdateTint(config.theme, config.glassOpacity, scale);
-        labelText.clear();
+        label.text.clear();
     }
     if (changes.iconStyle) {
         iconLoader.ClearMemoryCaches();
-        EmptyIconKeys();
+        icons.EmptyKeys();
     }
     if (changes.glass || changes.iconStyle || changes.transparency) allApps.ApplyTheme(config, scale);
     if (changes.glass || changes.topBar) {
@@ -130,13 +114,12 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
         topBar.FollowConfig();
     }
     if (changes.taskbar) {
-        keepTaskbarRun.End();
         if (config.hideTaskbar) {
-            HideTaskbarWhenWatched();
+            taskbar.HideWhenWatched();
         } else {
             // A first hide still waiting would undo the restore.
-            DisarmTaskbarHide();
-            taskbarHider.Restore();
+            taskbar.Disarm();
+            taskbar.hider.Restore();
         }
     }
     fullscreenOverlap = config.hideDockOnFullscreen && IsForegroundMaximized(monitor);
@@ -149,110 +132,70 @@ void DockWindow::ApplyConfig(const DockConfig& newConfig) {
         }
     }
     UpdateAutoHide();
-    config.pinned = model.GetPinnedApps();
-    SaveToFile();
     // The next frame rebuilds the icons once, however many steps of a slider
     // came in before it: the file must not wait for the dock's pictures.
-    visualsStale = true;
+    icons.rebuildPending = true;
     RequestFrame();
 }
 
-void DockWindow::ChangeConfig(const std::function<void(DockConfig&)>& edit) {
-    DockConfig next = config;
-    edit(next);
-    ApplyConfig(next);
+void DockWindow::WireLiveConfig() {
+    liveConfig.callbacks.pinnedApps = [this] { return model.GetPinnedApps(); };
+    liveConfig.callbacks.onApplied = [this](const DockConfigChanges& changes) { FollowConfigChanges(changes); };
+    liveConfig.callbacks.onFileTaken = [this](const DockConfig& file) { model.LoadFromConfig(file); };
+    liveConfig.callbacks.onFileApplied = [this] { RefreshWindowList(); };
+    liveConfig.callbacks.onSaved = [this](bool saved) {
+        ConfigStore& store = liveConfig.Store();
+        // An open settings window shows every change of the live configuration.
+        settings.OwnerConfigChanged();
+        settings.ShowSaveResult(saved, store.Refusal());
+        // A window already open says now what became of the file; a closed one
+        // says it when it opens.
+        if (settings.Window()) {
+            if (std::wstring notice = store.TakeNotice(); !notice.empty()) settings.ShowSaveNotice(std::move(notice));
+        }
+        // Another program may hold the file for a while: the change must still
+        // reach it, so the save is tried again until it goes through.
+        if (inputWindow && !shutDown) {
+            if (saved) {
+                KillTimer(inputWindow, kConfigSaveTimer);
+            } else {
+                SetTimer(inputWindow, kConfigSaveTimer, store.RetryDelayMs(), nullptr);
+            }
+        }
+    };
 }
 
 void DockWindow::PinInstalledApp(const InstalledApp& app) {
     if (!model.PinApp(PinnedAppFromInstalledApp(app), model.PinnedRunEnd())) return;
-    config.pinned = model.GetPinnedApps();
-    SaveToFile();
+    liveConfig.SavePinned();
     RebuildVisuals();
     RequestFrame();
 }
 
-void DockWindow::UnhideInstalledApp(const InstalledApp& app) {
-    std::vector<std::wstring> keys = {NormalizePathKey(app.launchId)};
-    if (app.isFolder) keys.push_back(L"folder:" + app.nameKey);
-    auto& hidden = config.hiddenApps;
-    size_t before = hidden.size();
-    for (const auto& key : keys) {
-        if (key.empty()) continue;
-        hidden.erase(std::remove(hidden.begin(), hidden.end(), key), hidden.end());
-    }
-    if (hidden.size() != before) SaveToFile();
-}
-
-bool DockWindow::SaveToFile() {
-    if (std::optional<DockConfig> file = configStore.TakeFileChanges(keepTaskbarRun.ForFile(config))) {
-        // The file is not the one this run last read or wrote (the start could
-        // not read it, or another program wrote it since): the user's settings
-        // in it come back, with this run's changes on top, before anything is
-        // saved.
-        if (keepTaskbarRun.active) {
-            keepTaskbarRun.fileValue = file->hideTaskbar;
-            file->hideTaskbar = false;
-        }
-        model.LoadFromConfig(*file);
-        ApplyConfig(*file);  // saves
-        RefreshWindowList();
-        return configStore.RetryDelayMs() == 0;
-    }
-    const bool saved = configStore.Save(keepTaskbarRun.ForFile(config));
-    // Every change of the live configuration ends here; an open settings window shows it.
-    settings.OwnerConfigChanged();
-    settings.ShowSaveResult(saved, configStore.Refusal());
-    // A window already open says now what became of the file; a closed one
-    // says it when it opens.
-    if (settings.Window()) {
-        if (std::wstring notice = configStore.TakeNotice(); !notice.empty()) settings.ShowSaveNotice(std::move(notice));
-    }
-    // Another program may hold the file for a while: the change must still
-    // reach it, so the save is tried again until it goes through.
-    if (inputWindow && !shutDown) {
-        if (saved) {
-            KillTimer(inputWindow, kConfigSaveTimer);
-        } else {
-            SetTimer(inputWindow, kConfigSaveTimer, configStore.RetryDelayMs(), nullptr);
-        }
-    }
-    return saved;
-}
-
-void DockWindow::SaveRefusedChangesOnClose() {
-    if (configStore.RetryDelayMs() == 0) return;
-    LogMessage(L"Config save tried once more at the close");
-    DockConfig forFile = keepTaskbarRun.ForFile(config);
-    if (std::optional<DockConfig> file = configStore.TakeFileChanges(forFile)) forFile = std::move(*file);
-    configStore.Save(forFile);
-}
-
 void DockWindow::OpenSettings() {
     SettingsWindow::Callbacks callbacks;
-    callbacks.onChangeConfig = [this](const SettingsWindow::Callbacks::Edit& edit) { ChangeConfig(edit); };
+    callbacks.onChangeConfig = [this](const SettingsWindow::Callbacks::Edit& edit) { liveConfig.ChangeConfig(edit); };
     callbacks.onToggleNativeTaskbar = [this] { ToggleNativeTaskbar(); };
     callbacks.onRestoreDefaults = [this] { RestoreDefaults(); };
     // The window paints on the shared device, which the start-up's warm-up
     // may still be drawing with on its worker.
     if (composition.graphicsDevice) composition.graphicsDevice.FinishWarmUp();
-    settings.Open(instance, &graphics, config, std::move(callbacks));
-    if (std::wstring notice = configStore.TakeNotice(); !notice.empty()) settings.ShowSaveNotice(std::move(notice));
+    settings.Open(instance, &graphics, Config(), std::move(callbacks));
+    if (std::wstring notice = liveConfig.Store().TakeNotice(); !notice.empty())
+        settings.ShowSaveNotice(std::move(notice));
 }
 
 void DockWindow::RestoreDefaults() {
-    // The cleared-notification watermark is state, like the pinned list: resetting
-    // it would bring back every notification the user cleared.
-    DockConfig defaults = DockConfig::MakeDefault();
-    defaults.clearedNotifWatermark = config.clearedNotifWatermark;
-    ApplyConfig(defaults);
-    model.LoadFromConfig(config);
+    liveConfig.RestoreDefaults();
+    model.LoadFromConfig(Config());
     RebuildVisuals();
     RequestFrame();
     RefreshWindowList();
 }
 
 void DockWindow::ToggleAllApps() {
-    allApps.Toggle(monitor, config, scale, AllAppsReserve());
+    allApps.Toggle(monitor, Config(), scale,
+                   LauncherReserveForDock(Config().iconSize, static_cast<float>(Config().bottomMargin)));
     UpdateAutoHide();
     RequestFrame();
 }
@@ -260,46 +203,22 @@ void DockWindow::ToggleAllApps() {
 void DockWindow::ToggleNativeTaskbar() {
     // A hide still waiting for its watchdog counts as hidden: pressed again,
     // the toggle gives the taskbar back instead of asking for it once more.
-    if (taskbarHider.IsHiding() || taskbarHideArmed) {
-        DisarmTaskbarHide();
-        taskbarHider.Restore();
-        config.hideTaskbar = false;
+    if (taskbar.hider.IsHiding() || taskbar.Armed()) {
+        taskbar.Disarm();
+        taskbar.hider.Restore();
+        liveConfig.SetHideTaskbar(false);
     } else {
-        config.hideTaskbar = true;
-        HideTaskbarWhenWatched();
+        taskbar.HideWhenWatched();
+        liveConfig.SetHideTaskbar(true);
     }
-    keepTaskbarRun.End();
-    SaveToFile();
-}
-
-void DockWindow::HideTaskbarWhenWatched() {
-    // The hide never goes without a watchdog, and waiting here for the one the
-    // start is still starting would freeze the dock for as long as that copy
-    // takes to come up: the hide timer hides once it watches.
-    if (inputWindow && taskbarHider.WatchdogStarting()) {
-        ArmTaskbarHide(kWatchdogPollMs);
-        return;
-    }
-    taskbarHider.Hide(false);
-}
-
-void DockWindow::ArmTaskbarHide(UINT delayMs) {
-    if (!inputWindow) return;
-    SetTimer(inputWindow, kTaskbarHideTimer, delayMs, nullptr);
-    taskbarHideArmed = true;
-}
-
-void DockWindow::DisarmTaskbarHide() {
-    if (inputWindow) KillTimer(inputWindow, kTaskbarHideTimer);
-    taskbarHideArmed = false;
 }
 
 void DockWindow::LeaveTaskbarForThisRun() {
     // Asked from the command line: the taskbar back now, as --keep-taskbar
     // would have left it, with the user's setting untouched in the file.
-    DisarmTaskbarHide();
-    if (!keepTaskbarRun.active) keepTaskbarRun.Begin(config);
-    taskbarHider.Restore();
+    taskbar.Disarm();
+    liveConfig.KeepTaskbarForThisRun();
+    taskbar.hider.Restore();
     settings.OwnerConfigChanged();
     LogMessage(L"System taskbar left to the user for this run, as asked by --restore-taskbar");
 }
@@ -307,7 +226,7 @@ void DockWindow::LeaveTaskbarForThisRun() {
 void DockWindow::Shutdown() {
     if (shutDown) return;
     shutDown = true;
-    SaveRefusedChangesOnClose();
+    liveConfig.SaveRefusedChangesOnClose();
     // A close during the start may come while the device's first drawing runs
     // on its worker; the process must not end with that worker inside Direct2D.
     if (composition.graphicsDevice) composition.graphicsDevice.StopWarmUp();
@@ -327,12 +246,13 @@ void DockWindow::Shutdown() {
         dropTarget->Release();  // frees itself once OLE has let go too
         dropTarget = nullptr;
     }
-    windowTracker.Stop();
-    taskbarHider.Restore();
+    runningWindows.tracker.Stop();
+    taskbar.hider.Restore();
     StartupLog::Close();
     if (inputWindow) {
         HWND window = inputWindow;
         inputWindow = nullptr;
+        closeWatch.window = nullptr;
         DestroyWindow(window);
     }
     if (visualWindow) {
@@ -340,8 +260,4 @@ void DockWindow::Shutdown() {
         visualWindow = nullptr;
         DestroyWindow(window);
     }
-}
-
-LRESULT CALLBACK DockWindow::VisualWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -18,21 +18,25 @@
 #include "allapps/AllAppsWindow.h"
 #include "apps/CompositionIconHost.h"
 #include "apps/IconLoader.h"
-#include "config/ConfigStore.h"
 #include "config/DockConfig.h"
 #include "config/Paths.h"
+#include "dock/DockCloseWatch.h"
 #include "dock/DockConfigChanges.h"
 #include "dock/DockDropTarget.h"
+#include "dock/DockHoverLabel.h"
+#include "dock/DockIconRow.h"
 #include "dock/DockItemVisual.h"
 #include "dock/DockLayout.h"
 #include "dock/DockModel.h"
+#include "dock/DockPress.h"
+#include "dock/DockRestLog.h"
 #include "dock/DockShellActions.h"
 #include "dock/LabelSurfaceCache.h"
 #include "dock/LaunchBounce.h"
-#include "dock/RunOnlyTaskbarSetting.h"
+#include "dock/LiveConfig.h"
+#include "dock/RunningWindowSync.h"
 #include "settings/SettingsWindow.h"
-#include "dock/TaskbarHider.h"
-#include "dock/WindowTracker.h"
+#include "dock/TaskbarHideSchedule.h"
 #include "platform/WindowBase.h"
 #include "render/CompositionHost.h"
 #include "render/GlassLayer.h"
@@ -73,9 +77,15 @@ public:
     // window list (timers come after posted messages); while the watchdog is
     // still starting it looks again every kWatchdogPollMs.
     static constexpr UINT kFirstHideDelayMs = 10;
-    static constexpr UINT kWatchdogPollMs = 20;
+    static constexpr UINT kWatchdogPollMs = TaskbarHideSchedule::kWatchdogPollMs;
 
-    DockWindow() = default;
+    DockWindow() {
+        icons.composition = &composition;
+        icons.iconLoader = &iconLoader;
+        label.composition = &composition;
+        label.graphics = &graphics;
+        WireLiveConfig();
+    }
     ~DockWindow();
     DockWindow(const DockWindow&) = delete;
     DockWindow& operator=(const DockWindow&) = delete;
@@ -87,14 +97,10 @@ public:
     // Runs once; a second call does nothing.
     void Shutdown();
 
-    void ApplyConfig(const DockConfig& newConfig);
-    // A change of the live configuration, applied as ApplyConfig applies one.
-    void ChangeConfig(const std::function<void(DockConfig&)>& edit);
     void OpenSettings();
     void ToggleAllApps();
     void ToggleNativeTaskbar();
     void LeaveTaskbarForThisRun();
-    void StartWallpaperLumaProbe();
     void ArmIdleTrimTimer();
 
     // Starts the launch hop of an item.
@@ -116,26 +122,28 @@ public:
     bool IsShutDown() const { return shutDown; }
     // The start took a close while it waited for the device and ended there:
     // the program ends as after any close.
-    bool ClosedDuringStart() const { return closedDuringStart; }
-    const DockConfig& Config() const { return config; }
+    bool ClosedDuringStart() const { return closeWatch.closedDuringStart; }
+    const DockConfig& Config() const { return liveConfig.Config(); }
+    // Every change of the configuration goes through it.
+    LiveConfig& Configuration() { return liveConfig; }
     const DockModel& Model() const { return model; }
-    const std::vector<DockItemVisual>& ItemVisuals() const { return itemVisuals; }
+    const std::vector<DockItemVisual>& ItemVisuals() const { return icons.visuals; }
     const RECT& InputRect() const { return inputRect; }
     CompositionHost& Composition() { return composition; }
     const TopBarWindow& TopBar() const { return topBar; }
     const AllAppsWindow& AllApps() const { return allApps; }
     SettingsWindow& Settings() { return settings; }
-    TaskbarHider& Hider() { return taskbarHider; }
+    TaskbarHider& Hider() { return taskbar.hider; }
     const MacMenuWindow& Menu() const { return menu; }
     // Null before start-up, after shutdown and when registration failed.
     IDropTarget* DropTarget() const { return dropTarget; }
-    bool IsDragging() const { return dragging; }
-    bool HasUnpinIntent() const { return unpinIntent; }
+    bool IsDragging() const { return press.dragging; }
+    bool HasUnpinIntent() const { return press.unpinIntent; }
     int DropIndex() const { return dropIndex; }
-    const std::wstring& LabelText() const { return labelText; }
-    const LabelSurfaceCache& LabelSurfaces() const { return labelSurfaces; }
+    const std::wstring& LabelText() const { return label.text; }
+    const LabelSurfaceCache& LabelSurfaces() const { return label.surfaces; }
     // The hover label's opacity, 0 (gone) to 1.
-    float LabelFade() const { return labelFade; }
+    float LabelFade() const { return label.fade; }
     IconLoader& Icons() { return iconLoader; }
     // The pixel size the icons are drawn at: their largest magnified size.
     int IconPixelSize() const;
@@ -156,40 +164,26 @@ public:
     // time the dock has come to rest.
     std::wstring frameDumpPath;
 
-    static LRESULT CALLBACK VisualWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static const platform::WindowBinding<DockWindow> kInputWindowBinding;
-    // Body of the detached start-up prefetch thread.
-    static void PrefetchThreadProc();
 
 private:
     // The start-up steps in order; Initialize turns their exceptions into false.
     // Each step below is one of them (DockWindowStartup.cpp).
     bool RunStartup(HINSTANCE instance, bool keepTaskbar);
-    void QueuePrefetch();
-    void LoadStartupConfig(bool keepTaskbar);
+    // The windows follow each change of the live configuration and its save.
+    void WireLiveConfig();
+    void FollowConfigChanges(const DockConfigChanges& changes);
     // Waits for the device made on its worker, answering what is sent to this
     // thread meanwhile and taking a close; false when the start is to end.
     bool WaitForDevice(GraphicsDeviceStart& deviceStart, ULONGLONG startedAt);
-    void TakeCloseDuringStart();
-    // A close was taken or waits in the queue.
-    bool CloseAsked() const;
     void PrepareGlassBackdrop();
     void StartIconLoader();
     bool BuildGlassAndLayers();
-    TopBarWindow::Callbacks MakeTopBarCallbacks();
     void InitializeTopBar();
-    AllAppsWindow::Callbacks MakeAllAppsCallbacks();
     void WireAllApps();
-    void LogIconsMissingAtFirstFrame();
     void ShowFirstFrame();
     // The device's warm-up, the posted and timed rest of the start, the launcher.
     void StartAfterFirstFrame(float cachedLuma);
-    // Hides the taskbar now, or with the hide timer once a watchdog still
-    // starting watches.
-    void HideTaskbarWhenWatched();
-    // The hide timer, with what it says: a hide is on its way.
-    void ArmTaskbarHide(UINT delayMs);
-    void DisarmTaskbarHide();
     LRESULT HandleInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleTimer(UINT_PTR id);
     void HandlePointerMessage(UINT message, LPARAM lParam);
@@ -197,28 +191,16 @@ private:
     void StepDrag();
     void OnLeftButtonDown(POINT client);
     void OnLeftButtonUp();
-    void OnCaptureLost();
     void OnPointerLeave();
     void OnMiddleButtonUp(POINT client);
-    // A client point of the input window in the band window's dip.
-    void ClientToDip(POINT client, float& x, float& y) const;
     int HitTestClient(POINT client) const;
-    int ResolvePressedIndex();
     void EndPressAsCaptureLoss();
-    void ClearPress();  // forgets the press and any drag it became
     void RunMenuCommand(int command, int64_t itemId);
-    void SavePinnedList();
     void RefreshWindowList();
-    void LogDockItems() const;
     void PinInstalledApp(const InstalledApp& app);
-    void UnhideInstalledApp(const InstalledApp& app);
     void RestoreDefaults();
     void RequestFrame();
-    // The debug log's word that the frames stopped, where the input window
-    // rests and what holds it there.
-    void LogRest() const;
     bool AnythingMoving() const;
-    void IdleTrim();
 
     DockLayoutInput BuildLayoutInput() const;
     void ApplyLayout();
@@ -227,44 +209,21 @@ private:
     // 1 while the item under the pointer has a label to show (or a drag shows
     // the unpin hint), else 0.
     float LabelTarget() const;
-    // Now looks each changed icon up at once (memory, built-in drawing, disk,
-    // else a request to the workers); Later only marks it stale and keeps the
-    // surface shown, so the frame that shows a change pays for no drawing.
-    enum class IconLookup { Now, Later };
-    void RebuildVisuals(IconLookup lookup = IconLookup::Now);
-    void UpdateItemIcon(const DockItem& item, DockItemVisual& visual, int px, IconLookup lookup);
-    // Looks the stale icons up for a bounded share of the frame; the rest
-    // wait for the next one.
-    void FetchStaleIcons();
-    void NoteIconsReady();
-    void SyncVisualsAfterReorder();
+    using IconLookup = DockIconRow::Lookup;
+    void RebuildVisuals(IconLookup lookup = IconLookup::Now) {
+        icons.Rebuild(model.items, IconPixelSize(), Config().useMacIcons, lookup);
+    }
     void DrawOverlay(int hoverItem, const DockLayoutResult& result);
-    void DrawLabelBubble(ID2D1DeviceContext* context, IDWriteTextLayout* textLayout, float width, float height);
-    // Measures, paints and keeps the hover label's bubble for the text; null
-    // when the text system or the surface fails.
-    comp::CompositionDrawingSurface PaintLabelSurface(const std::wstring& text);
-    // While the dock rests, paints one item's label that is not kept yet, so
-    // a later hover only shows it; false when there was none or no rest.
-    bool WarmNextLabel();
-    void CreateSharedSurfaces();
-    comp::CompositionDrawingSurface CreatePillSurface(float w, float h, D2D1_COLOR_F halo, float haloWidth,
-                                                      D2D1_COLOR_F pill);
     void UpdateAutoHide();
     void UpdateFullscreenWatch();
     void UpdateMonitorMetrics();
     bool CheckDevice();
-    void EmptyIconKeys();
-    float AllAppsReserve() const;
     bool CreateWindows();
     // The start-up steps that need no graphics device, run while its worker
     // still makes it.
     void StartWindowTracking();
     void RegisterDropTarget();
     void RegisterHotkeysAndTimers();
-    // Saves the live configuration, keeping run-only choices out of the file.
-    bool SaveToFile();
-    // The last try of a save that was refused and not yet tried again.
-    void SaveRefusedChangesOnClose();
 
     // ---- members, in the order they are built ----
     HINSTANCE instance = nullptr;
@@ -277,9 +236,7 @@ private:
     float bandHeight = 200.0f;
     int32_t originX = 0;
     int32_t originY = 0;
-    std::wstring configPath;
-    ConfigStore configStore;
-    DockConfig config;
+    LiveConfig liveConfig;
     DockModel model;
     DockLayoutResult layout;
     GraphicsDevice graphics;
@@ -288,49 +245,27 @@ private:
     CompositionIconHost iconHost{composition};
     IconGraphics iconGraphics;
     IconLoader iconLoader;
-    WindowTracker windowTracker;
-    TaskbarHider taskbarHider;
+    RunningWindowSync runningWindows;
+    TaskbarHideSchedule taskbar;
     MacMenuWindow menu;
     TopBarWindow topBar;
     AllAppsWindow allApps;
     SettingsWindow settings;
     // Shared with OLE: the dock holds one reference until shutdown.
     vantreel::DockDropTarget* dropTarget = nullptr;
-    comp::ContainerVisual itemsRoot{nullptr};
-    comp::ContainerVisual labelRoot{nullptr};
-    comp::SpriteVisual labelSprite{nullptr};
-    comp::CompositionDrawingSurface labelSurface{nullptr};
-    LabelSurfaceCache labelSurfaces;
-    comp::CompositionDrawingSurface pillRunningSurface{nullptr};
-    comp::CompositionDrawingSurface pillActiveSurface{nullptr};
-    comp::CompositionDrawingSurface pillMinimizedSurface{nullptr};
-    comp::CompositionDrawingSurface separatorSurface{nullptr};
-    std::vector<DockItemVisual> itemVisuals;
+    DockHoverLabel label;
+    DockIconRow icons;
     LaunchBounceMap bounces;
     bool hovering = false;
-    mutable std::wstring loggedRest;  // the last "at rest" line, said once
+    DockRestLog restLog;
     float cursorX = 0.0f;
     float cursorY = 0.0f;
     Spring magnifySpring{0.0f, 0.0f, 0.0f, 420.0f, 28.0f};
     int32_t hoverIndex = -1;
-    std::wstring labelText;
-    float labelFade = 0.0f;
     bool dirty = true;
     bool warmingLabels = false;
-    bool visualsStale = false;  // a new configuration's icons wait for the next tick
-    bool staleIcons = false;    // some item visual is stale
-    bool pressed = false;
-    bool dragging = false;
-    int32_t pressedIndex = -1;
-    POINT pressPoint = {0, 0};
-    float dragOffsetY = 0.0f;
+    DockPress press;
     int32_t dropIndex = -1;
-    bool unpinIntent = false;
-    bool dragVisualRaised = false;
-    // The pressed item is followed by id: a window-list refresh during a press
-    // can insert or erase running items and shift every index.
-    int64_t pressedId = 0;
-    bool dragReordered = false;  // this drag has already moved the item
     UINT shellHookMessage = 0;
     UINT taskbarCreatedMessage = 0;
     UINT leaveTaskbarMessage = 0;
@@ -341,17 +276,5 @@ private:
     bool menuOpen = false;
     Spring hideSpring{0.0f, 0.0f, 0.0f, 320.0f, 26.0f};
     bool shutDown = false;
-    bool closedDuringStart = false;
-    // What is sent to the input window while the start waits for the device
-    // finds a dock without its glass and visuals: only the request to leave
-    // the taskbar alone is answered then.
-    bool waitingForDevice = false;
-    // A close was taken: the start's posted and timed rest (the bar, the window
-    // list, the taskbar's hide) no longer runs; the loop ends once the queue
-    // is empty.
-    bool closing = false;
-    int32_t taskbarWaitCount = 0;
-    bool taskbarHideArmed = false;
-    bool startupIconsPending = false;
-    RunOnlyTaskbarSetting keepTaskbarRun;
+    DockCloseWatch closeWatch;
 };

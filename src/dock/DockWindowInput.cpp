@@ -28,6 +28,15 @@ constexpr float kFileDragMagnify = 0.65f;
 
 POINT ClientPointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+// A client point of the input window in the band window's dip.
+void ClientToDip(HWND inputWindow, HWND visualWindow, float scale, POINT client, float& x, float& y) {
+    POINT p = client;
+    ClientToScreen(inputWindow, &p);
+    ScreenToClient(visualWindow, &p);
+    x = static_cast<float>(p.x) / scale;
+    y = static_cast<float>(p.y) / scale;
+}
+
 }  // namespace
 
 void DockWindow::HandlePointerMessage(UINT message, LPARAM lParam) {
@@ -42,7 +51,7 @@ void DockWindow::HandlePointerMessage(UINT message, LPARAM lParam) {
             OnLeftButtonUp();
             break;
         case WM_CAPTURECHANGED:
-            OnCaptureLost();
+            EndPressAsCaptureLoss();
             break;
         case WM_MOUSELEAVE:
             OnPointerLeave();
@@ -64,17 +73,9 @@ void DockWindow::HandlePointerMessage(UINT message, LPARAM lParam) {
     }
 }
 
-void DockWindow::ClientToDip(POINT client, float& x, float& y) const {
-    POINT p = client;
-    ClientToScreen(inputWindow, &p);
-    ScreenToClient(visualWindow, &p);
-    x = static_cast<float>(p.x) / scale;
-    y = static_cast<float>(p.y) / scale;
-}
-
 int DockWindow::HitTestClient(POINT client) const {
     float x = 0.0f, y = 0.0f;
-    ClientToDip(client, x, y);
+    ClientToDip(inputWindow, visualWindow, scale, client, x, y);
     int index = layout.HitTestIcon(x, y, kHitToleranceDip);
     return index < static_cast<int>(model.items.size()) ? index : -1;
 }
@@ -83,14 +84,9 @@ int DockWindow::HitTestClient(POINT client) const {
 // move for a while): what lies under the pointer is asked again each frame,
 // or the label would keep naming an item the pointer has left.
 void DockWindow::HitTestStillPointer() {
-    if (!hovering || dragging || dropIndex >= 0 || hideSpring.target > 0.5f) return;
+    if (!hovering || press.dragging || dropIndex >= 0 || hideSpring.target > 0.5f) return;
     const int index = layout.HitTestIcon(cursorX, cursorY, kHitToleranceDip);
     hoverIndex = index < static_cast<int>(model.items.size()) ? index : -1;
-}
-
-int DockWindow::ResolvePressedIndex() {
-    pressedIndex = pressedId != 0 ? model.IndexOfId(pressedId) : -1;
-    return pressedIndex;
 }
 
 void DockWindow::OnPointerMove(POINT client) {
@@ -104,25 +100,25 @@ void DockWindow::OnPointerMove(POINT client) {
     track.dwFlags = TME_LEAVE;
     track.hwndTrack = inputWindow;
     TrackMouseEvent(&track);
-    if (config.hideDockOnFullscreen && fullscreenOverlap && !revealed) {
+    if (Config().hideDockOnFullscreen && fullscreenOverlap && !revealed) {
         revealed = true;
         hideSpring.target = 0.0f;
     }
     float x = 0.0f, y = 0.0f;
-    ClientToDip(client, x, y);
+    ClientToDip(inputWindow, visualWindow, scale, client, x, y);
     hovering = true;
     cursorX = x;
     cursorY = y;
     magnifySpring.target = 1.0f;
 
-    if (pressed) {
-        if (ResolvePressedIndex() < 0) {
+    if (press.pressed) {
+        if (press.Resolve(model) < 0) {
             // The pressed item went away with its windows.
             EndPressAsCaptureLoss();
             if (GetCapture() == inputWindow) ReleaseCapture();
-        } else if (model.IsInPinnedRange(pressedIndex)) {
+        } else if (model.IsInPinnedRange(press.index)) {
             StepDrag();
-            if (dragging) {
+            if (press.dragging) {
                 RequestFrame();
                 return;
             }
@@ -135,52 +131,45 @@ void DockWindow::OnPointerMove(POINT client) {
 void DockWindow::StepDrag() {
     POINT cursor;
     if (!GetCursorPos(&cursor)) return;
-    if (!dragging && !DragThresholdCrossed(pressPoint, cursor, scale)) return;
+    if (!press.dragging && !DragThresholdCrossed(press.point, cursor, scale)) return;
 
     POINT band = cursor;
     ScreenToClient(visualWindow, &band);
     DockDragInput in;
-    in.pressPoint = pressPoint;
+    in.pressPoint = press.point;
     in.cursor = cursor;
     in.scale = scale;
-    in.dragging = dragging;
-    in.pinned = model.items[pressedIndex].pinned;
-    in.pressedIndex = pressedIndex;
+    in.dragging = press.dragging;
+    in.pinned = model.items[press.index].pinned;
+    in.pressedIndex = press.index;
     in.cursorDipX = static_cast<float>(band.x) / scale;
     in.runFirst = model.FirstNonLaunchpadIndex();
     in.runCount = model.PinnedCount();
     in.itemCount = static_cast<int>(layout.items.size());
     DockDragStep step = StepDockDrag(in, BuildLayoutInput());
 
-    dragging = step.dragging;
+    press.dragging = step.dragging;
     if (step.started) BeginDragVisual();
-    dragOffsetY = step.dragOffsetY;
-    unpinIntent = step.unpinIntent;
+    press.dragOffsetY = step.dragOffsetY;
+    press.unpinIntent = step.unpinIntent;
     if (step.reorderTo < 0) return;
-    LogMessage(L"drag reorder: %d -> %d (cursor=%.1f dip)", pressedIndex, step.reorderTo,
+    LogMessage(L"drag reorder: %d -> %d (cursor=%.1f dip)", press.index, step.reorderTo,
                static_cast<double>(in.cursorDipX));
     if (step.moveInModel) {
-        DockItem moving = std::move(model.items[pressedIndex]);
-        model.items.erase(model.items.begin() + pressedIndex);
+        DockItem moving = std::move(model.items[press.index]);
+        model.items.erase(model.items.begin() + press.index);
         model.items.insert(model.items.begin() + step.reorderTo, std::move(moving));
-        dragReordered = true;
+        press.reordered = true;
     }
-    pressedIndex = step.reorderTo;
+    press.index = step.reorderTo;
     // The frame this move asked for lays the row out again; nothing before it
     // reads the layout while a drag goes on.
-    SyncVisualsAfterReorder();
+    icons.SyncAfterReorder(model.items, IconPixelSize(), Config().useMacIcons);
 }
 
 void DockWindow::BeginDragVisual() {
-    if (!itemsRoot || pressedId == 0) return;
     try {
-        for (const auto& visual : itemVisuals) {
-            if (visual.id != static_cast<uint64_t>(pressedId) || !visual.container) continue;
-            itemsRoot.Children().Remove(visual.container);
-            itemsRoot.Children().InsertAtTop(visual.container);
-            dragVisualRaised = true;
-            return;
-        }
+        if (icons.RaiseToTop(press.id)) press.visualRaised = true;
     } catch (...) {
         platform::LogCaughtException(L"DockWindow::BeginDragVisual");
         // A visual that can't be raised is drawn in its own place; the drag goes on.
@@ -190,59 +179,44 @@ void DockWindow::BeginDragVisual() {
 void DockWindow::OnLeftButtonDown(POINT client) {
     if (hideSpring.value > kHiddenTakesNoClicks) return;
     int index = HitTestClient(client);
-    pressedIndex = index;
+    press.index = index;
     if (index < 0) return;
-    pressed = true;
-    dragging = false;
-    unpinIntent = false;
-    dragReordered = false;
-    dragOffsetY = 0.0f;
-    pressedId = model.items[index].id;
-    GetCursorPos(&pressPoint);
+    press.Begin(index, model.items[index].id);
+    GetCursorPos(&press.point);
     SetCapture(inputWindow);
 }
 
 void DockWindow::OnLeftButtonUp() {
-    if (!pressed) return;
-    if (ResolvePressedIndex() < 0) {
+    if (!press.pressed) return;
+    if (press.Resolve(model) < 0) {
         EndPressAsCaptureLoss();
         if (GetCapture() == inputWindow) ReleaseCapture();
         return;
     }
-    const bool wasDragging = dragging;
-    const bool wasUnpinning = unpinIntent;
-    const int row = pressedIndex;
-    const int64_t id = pressedId;
+    const bool wasDragging = press.dragging;
+    const bool wasUnpinning = press.unpinIntent;
+    const int row = press.index;
+    const int64_t id = press.id;
     // Cleared before the capture goes: WM_CAPTURECHANGED arrives inside
     // ReleaseCapture and must find no press left to end.
-    ClearPress();
+    press.Clear();
     ReleaseCapture();
 
     if (!wasDragging) {
         ActivateItem(row);
         return;
     }
-    if (dragVisualRaised) {
-        dragVisualRaised = false;
+    if (press.visualRaised) {
+        press.visualRaised = false;
         RebuildVisuals();
     }
     if (wasUnpinning && model.IsInPinnedRange(row)) {
         model.Unpin(id);
         RebuildVisuals();
     }
-    SavePinnedList();
+    liveConfig.SavePinned();
     LeaveIfPointerOutside();
     RequestFrame();
-}
-
-void DockWindow::ClearPress() {
-    pressed = false;
-    dragging = false;
-    unpinIntent = false;
-    dragReordered = false;
-    dragOffsetY = 0.0f;
-    pressedIndex = -1;
-    pressedId = 0;
 }
 
 // The leave notice that came during a drag was set aside; a drag that ends
@@ -255,25 +229,23 @@ void DockWindow::LeaveIfPointerOutside() {
 void DockWindow::EndPressAsCaptureLoss() {
     // What is on screen is what the file should hold: a reorder that already
     // happened is kept. Only a release unpins.
-    const bool reordered = dragReordered;
-    if (dragVisualRaised) {
-        dragVisualRaised = false;
+    const bool reordered = press.reordered;
+    if (press.visualRaised) {
+        press.visualRaised = false;
         RebuildVisuals();
     }
-    ClearPress();
-    if (reordered) SavePinnedList();
+    press.Clear();
+    if (reordered) liveConfig.SavePinned();
     LeaveIfPointerOutside();
     RequestFrame();
 }
 
-void DockWindow::OnCaptureLost() { EndPressAsCaptureLoss(); }
-
 void DockWindow::OnPointerLeave() {
-    if (dragging) return;
+    if (press.dragging) return;
     hovering = false;
     magnifySpring.target = 0.0f;
     hoverIndex = -1;
-    if (config.hideDockOnFullscreen && fullscreenOverlap && !menuOpen) {
+    if (Config().hideDockOnFullscreen && fullscreenOverlap && !menuOpen) {
         SetTimer(inputWindow, kRevealTimer, kRehideDelayMs, nullptr);
     }
     RequestFrame();
@@ -331,14 +303,14 @@ void DockWindow::ShowContextMenu(int index, POINT screen) {
     if (item && item->kind == DockItemKind::Launchpad) return;
     // A second right-click while a menu shows would open a nested one that
     // returns at once; during a left press the capture would swallow the menu.
-    if (menuOpen || pressed) return;
-    std::vector<MacMenuItem> rows = ContextMenuRowsFor(item, taskbarHider.IsHiding());
+    if (menuOpen || press.pressed) return;
+    std::vector<MacMenuItem> rows = ContextMenuRowsFor(item, taskbar.hider.IsHiding());
     const int64_t id = item ? item->id : 0;
 
     menuOpen = true;
-    int chosen = menu.ShowModal(screen, rows, config, scale);
+    int chosen = menu.ShowModal(screen, rows, Config(), scale);
     menuOpen = false;
-    if (config.hideDockOnFullscreen && fullscreenOverlap && inputWindow) {
+    if (Config().hideDockOnFullscreen && fullscreenOverlap && inputWindow) {
         SetTimer(inputWindow, kRevealTimer, kRehideDelayMs, nullptr);
     }
     if (chosen != 0) RunMenuCommand(chosen, id);
@@ -386,7 +358,7 @@ void DockWindow::RunMenuCommand(int command, int64_t itemId) {
             } else if (item.kind == DockItemKind::App) {
                 model.items[index].pinned = true;
             }
-            SavePinnedList();
+            liveConfig.SavePinned();
             RebuildVisuals();
             RequestFrame();
             break;
@@ -402,11 +374,6 @@ void DockWindow::RunMenuCommand(int command, int64_t itemId) {
         default:
             break;
     }
-}
-
-void DockWindow::SavePinnedList() {
-    config.pinned = model.GetPinnedApps();
-    SaveToFile();
 }
 
 void DockWindow::DragFilesOver(POINT screen) {
@@ -465,7 +432,7 @@ void DockWindow::PinDroppedFiles(const std::vector<std::wstring>& paths, POINT s
     hovering = false;
     magnifySpring.target = 0.0f;
     if (changed) {
-        SavePinnedList();
+        liveConfig.SavePinned();
         RebuildVisuals();
     }
     RequestFrame();

@@ -15,10 +15,33 @@
 #include "dock/DockWindowFrameDump.h"
 #include "dock/ForegroundWindow.h"
 #include "dock/RunningApps.h"
-#include "platform/SystemTaskbar.h"
 #include "render/WallpaperLuminance.h"
+#include "render/WallpaperLuminanceWorker.h"
 #include "render/raster/PixelCount.h"
 #include "config/PathText.h"
+
+namespace {
+
+// What only drawing needs goes back to the system while the dock rests.
+void TrimIdleMemory(CompositionHost& composition, GraphicsDevice& graphics, const std::wstring& frameDumpPath) {
+    if (!frameDumpPath.empty() && composition.mainTarget) {
+        composition.compositor.Commit();
+        WriteFrameDump(frameDumpPath, composition.mainTarget.PresentedPixels());
+    }
+    if (composition.compositor) composition.compositor.ReleaseScratch();
+    // Drawing bitmaps are only the means of drawing: the surfaces keep their pixels.
+    if (composition.graphicsDevice) composition.graphicsDevice.ReleaseDrawBitmaps();
+    composition.paintedPixels.Clear();
+    // The device is not trimmed under the feet of its first drawing.
+    if (graphics.device && !(composition.graphicsDevice && composition.graphicsDevice.Warming())) {
+        Microsoft::WRL::ComPtr<IDXGIDevice3> dxgi;
+        if (SUCCEEDED(graphics.device.As(&dxgi))) dxgi->Trim();
+    }
+    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+    LogMessage(L"Dock: idle trim");
+}
+
+}  // namespace
 
 // Only the window the dock holds as its input window speaks for it; a failed
 // message is answered with 0.
@@ -33,25 +56,20 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage) {
-        if (taskbarHider.IsHiding()) {
-            SetSystemTaskbarAutoHide(true, taskbarHider.savedState, taskbarHider.stateSaved);
-            ShowSystemTaskbars(false);
-            taskbarHider.RenewStaleWatchdog();
-        }
-        taskbarHider.UpdateEdgeGuard();
+        taskbar.OnTaskbarCreated();
         return 0;
     }
     if (leaveTaskbarMessage != 0 && message == leaveTaskbarMessage) {
         LeaveTaskbarForThisRun();
         return 1;
     }
-    if (waitingForDevice) return DefWindowProcW(inputWindow, message, wParam, lParam);
+    if (closeWatch.waitingForDevice) return DefWindowProcW(inputWindow, message, wParam, lParam);
     // The rest of the start would start the bar and its workers, or repaint
     // it, for a program about to end.
     const bool restOfStart = message == WM_DOCK_CREATE_TOP_BAR || message == WM_DOCK_PLACE_TOP_BAR ||
                              message == WM_DOCK_SCAN_WINDOWS || message == WM_DOCK_WALLPAPER_LUMA ||
                              message == WM_DOCK_DEVICE_READY;
-    if (restOfStart && CloseAsked()) return 0;
+    if (restOfStart && closeWatch.Asked()) return 0;
     switch (message) {
         case WM_CLOSE: {
             HWND active = GetActiveWindow();
@@ -59,7 +77,7 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
             if (active) GetWindowThreadProcessId(active, &pid);
             LogMessage(L"exit: WM_CLOSE on input window (active=%p pid=%lu)", static_cast<void*>(active),
                        static_cast<unsigned long>(pid));
-            closing = true;
+            closeWatch.closing = true;
             PostQuitMessage(0);
             return 0;
         }
@@ -71,16 +89,16 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
                 topBar.center.HideCenter();
                 topBar.center.HideBanners();
                 topBar.RemoveAppBar();
-                taskbarHider.Restore();
+                taskbar.hider.Restore();
             }
             return 0;
         case WM_SETTINGCHANGE:
-            StartWallpaperLumaProbe();
-            glass.UpdateTint(config.theme, config.glassOpacity, scale);
-            topBar.Apply(monitor, config, scale);
-            allApps.ApplyTheme(config, scale);
+            if (inputWindow) StartWallpaperLuminanceWorker(inputWindow);
+            glass.UpdateTint(Config().theme, Config().glassOpacity, scale);
+            topBar.Apply(monitor, Config(), scale);
+            allApps.ApplyTheme(Config(), scale);
             settings.FollowSystemTheme();
-            labelText.clear();
+            label.text.clear();
             RequestFrame();
             return 0;
         case WM_MOUSEACTIVATE:
@@ -90,11 +108,11 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
             UpdateMonitorMetrics();
             iconLoader.ClearMemoryCaches();
             allApps.HandleDeviceLost();
-            allApps.ApplyTheme(config, scale);
-            EmptyIconKeys();
-            glass.UpdateTint(config.theme, config.glassOpacity, scale);
-            topBar.Apply(monitor, config, scale);
-            labelText.clear();
+            allApps.ApplyTheme(Config(), scale);
+            icons.EmptyKeys();
+            glass.UpdateTint(Config().theme, Config().glassOpacity, scale);
+            topBar.Apply(monitor, Config(), scale);
+            label.text.clear();
             RebuildVisuals();
             RequestFrame();
             return 0;
@@ -123,29 +141,17 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
             allApps.OnIconsReady();
             // Only marked here: the frames look them up a share at a time, so
             // hundreds arriving at once never hold a close, a click or a key.
-            const int px = IconPixelSize();
-            const size_t count = std::min(itemVisuals.size(), model.items.size());
-            bool arrived = false;
-            for (size_t i = 0; i < count; ++i) {
-                DockItemVisual& visual = itemVisuals[i];
-                if (!visual.missing || visual.stale) continue;
-                const DockItem& item = model.items[i];
-                if (iconLoader.IsPending(IconLoader::MakeRequestKey(item.key, px, config.useMacIcons))) continue;
-                visual.stale = arrived = true;
-            }
-            if (!arrived) return 0;
-            staleIcons = true;
-            RequestFrame();
+            if (icons.MarkArrived(model.items, IconPixelSize(), Config().useMacIcons)) RequestFrame();
             return 0;
         }
         case WM_DOCK_WALLPAPER_LUMA:
             SetWallpaperLuminance(static_cast<float>(wParam) / 1000.0f);
-            if (config.theme != 0) return 0;
-            glass.UpdateTint(0, config.glassOpacity, scale);
-            topBar.Apply(monitor, config, scale);
-            allApps.ApplyTheme(config, scale);
+            if (Config().theme != 0) return 0;
+            glass.UpdateTint(0, Config().glassOpacity, scale);
+            topBar.Apply(monitor, Config(), scale);
+            allApps.ApplyTheme(Config(), scale);
             settings.FollowSystemTheme();
-            labelText.clear();
+            label.text.clear();
             RebuildVisuals();
             RequestFrame();
             return 0;
@@ -156,14 +162,14 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_DOCK_CREATE_TOP_BAR:
             // Making the bar's window and filling it are two stretches of the
             // thread, not one; its placing reads the system and lays it out.
-            if (config.showTopBar) topBar.CreateBarWindow();
+            if (Config().showTopBar) topBar.CreateBarWindow();
             PostMessageW(inputWindow, WM_DOCK_PLACE_TOP_BAR, 0, 0);
             return 0;
         case WM_DOCK_PLACE_TOP_BAR:
             // The window list follows the bar, which shows the application in
             // front; posted first, it comes even when the bar's placing fails.
             PostMessageW(inputWindow, WM_DOCK_SCAN_WINDOWS, 0, 0);
-            topBar.Apply(monitor, config, scale);
+            topBar.Apply(monitor, Config(), scale);
             StartupLog::Mark(L"top bar ready");
             // What the bar's first paint left behind goes once things rest.
             ArmIdleTrimTimer();
@@ -180,15 +186,8 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(inputWindow, message, wParam, lParam);
 }
 
-bool DockWindow::CloseAsked() const {
-    // A close still in the queue counts: what was posted before it would
-    // otherwise start the bar and its workers for a program about to end.
-    MSG msg;
-    return closing || (inputWindow && PeekMessageW(&msg, inputWindow, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
-}
-
 void DockWindow::HandleTimer(UINT_PTR id) {
-    if (closing) {
+    if (closeWatch.closing) {
         KillTimer(inputWindow, id);
         return;
     }
@@ -199,11 +198,11 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             break;
         case kIdleTrimTimer:
             KillTimer(inputWindow, id);
-            IdleTrim();
+            if (!shutDown && !dirty && !AnythingMoving()) TrimIdleMemory(composition, graphics, frameDumpPath);
             break;
         case kConfigSaveTimer:
             KillTimer(inputWindow, id);
-            SaveToFile();
+            liveConfig.SaveToFile();
             break;
         case kLabelWarmTimer:
             // One label per tick keeps the thread free for the pointer; none
@@ -215,7 +214,9 @@ void DockWindow::HandleTimer(UINT_PTR id) {
                 break;
             }
             // Then the settings window's pages, so its hotkey finds them painted.
-            warmingLabels = WarmNextLabel() || settings.WarmNextPage(&graphics, &config);
+            warmingLabels =
+                (!shutDown && !dirty && !AnythingMoving() && label.WarmNext(model.items, scale, glass.dark)) ||
+                settings.WarmNextPage(&graphics, &Config());
             if (warmingLabels) SetTimer(inputWindow, kLabelWarmTimer, 30, nullptr);
             break;
         case kRevealTimer: {
@@ -229,11 +230,11 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             break;
         }
         case kFullscreenTimer: {
-            taskbarHider.HideShownTaskbars();
+            taskbar.hider.HideShownTaskbars();
             bool fs = IsForegroundFullscreen(monitor);
-            if (fs != taskbarHider.fullscreenSuppressed) {
-                taskbarHider.fullscreenSuppressed = fs;
-                taskbarHider.UpdateEdgeGuard();
+            if (fs != taskbar.hider.fullscreenSuppressed) {
+                taskbar.hider.fullscreenSuppressed = fs;
+                taskbar.hider.UpdateEdgeGuard();
             }
             topBar.SetHiddenForFullscreen(fs);
             bool overlap = fs || IsForegroundMaximized(monitor);
@@ -245,7 +246,7 @@ void DockWindow::HandleTimer(UINT_PTR id) {
         }
         case kDeviceCheckTimer:
             // The taskbar's own check, for when the full-screen poll is off.
-            taskbarHider.HideShownTaskbars();
+            taskbar.hider.HideShownTaskbars();
             if (CheckDevice()) {
                 RebuildVisuals();
                 RequestFrame();
@@ -253,7 +254,7 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             break;
         case kWatchdogTimer:
             KillTimer(inputWindow, id);
-            taskbarHider.StartWatchdog();
+            taskbar.hider.StartWatchdog();
             break;
         case kAutoStartTimer:
             KillTimer(inputWindow, id);
@@ -264,26 +265,7 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             SetPriorityClass(GetCurrentProcess(), ABOVE_NORMAL_PRIORITY_CLASS);
             break;
         case kTaskbarHideTimer:
-            DisarmTaskbarHide();
-            // The setting may have been turned off while the hide waited.
-            if (!config.hideTaskbar) break;
-            if (!FindWindowW(L"Shell_TrayWnd", nullptr)) {
-                ++taskbarWaitCount;
-                if (taskbarWaitCount < 40) {
-                    ArmTaskbarHide(250);
-                    break;
-                }
-            }
-            // The hide never goes without a watchdog, and waiting here for the
-            // one still starting would freeze the dock: look again shortly.
-            taskbarHider.StartWatchdogEarly();
-            if (taskbarHider.WatchdogStarting()) {
-                ArmTaskbarHide(kWatchdogPollMs);
-                break;
-            }
-            taskbarHider.Hide(true);
-            StartupLog::Mark(L"taskbar hidden");
-            SetTimer(inputWindow, kWatchdogTimer, 500, nullptr);
+            taskbar.OnHideTimer(Config().hideTaskbar);
             break;
         case kTestAllAppsTimer:
             KillTimer(inputWindow, id);
@@ -294,53 +276,16 @@ void DockWindow::HandleTimer(UINT_PTR id) {
     }
 }
 
-void DockWindow::IdleTrim() {
-    if (shutDown || dirty || AnythingMoving()) return;
-    if (!frameDumpPath.empty() && composition.mainTarget) {
-        composition.compositor.Commit();
-        WriteFrameDump(frameDumpPath, composition.mainTarget.PresentedPixels());
-    }
-    if (composition.compositor) composition.compositor.ReleaseScratch();
-    // Drawing bitmaps are only the means of drawing: the surfaces keep their pixels.
-    if (composition.graphicsDevice) composition.graphicsDevice.ReleaseDrawBitmaps();
-    composition.paintedPixels.Clear();
-    // The device is not trimmed under the feet of its first drawing.
-    if (graphics.device && !(composition.graphicsDevice && composition.graphicsDevice.Warming())) {
-        Microsoft::WRL::ComPtr<IDXGIDevice3> dxgi;
-        if (SUCCEEDED(graphics.device.As(&dxgi))) dxgi->Trim();
-    }
-    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-    LogMessage(L"Dock: idle trim");
-}
-
-// What the dock now shows, so a reader of the log can tell which application
-// joined or left it and when.
-void DockWindow::LogDockItems() const {
-    if (!IsLogEnabled()) return;
-    size_t apps = 0;
-    std::wstring running;
-    for (const DockItem& item : model.items) {
-        if (item.kind != DockItemKind::App) continue;
-        ++apps;
-        if (!item.running) continue;
-        running += (running.empty() ? L"" : L"; ") + FileNameOf(item.path.empty() ? item.key : item.path);
-    }
-    LogMessage(L"Dock items: %llu applications, running: %s", static_cast<unsigned long long>(apps), running.c_str());
-}
-
 void DockWindow::RefreshWindowList() {
-    std::vector<RunningApp> apps = EnumerateRunningApps(windowTracker);
-    windowTracker.NoteMerged(apps);
-    if (model.SyncRunningApps(apps)) {
+    if (runningWindows.SyncInto(model)) {
         RebuildVisuals();
         RequestFrame();
-        LogDockItems();
     }
     topBar.RefreshActiveApp();
     bool fs = IsForegroundFullscreen(monitor);
-    if (fs != taskbarHider.fullscreenSuppressed) {
-        taskbarHider.fullscreenSuppressed = fs;
-        taskbarHider.UpdateEdgeGuard();
+    if (fs != taskbar.hider.fullscreenSuppressed) {
+        taskbar.hider.fullscreenSuppressed = fs;
+        taskbar.hider.UpdateEdgeGuard();
     }
     topBar.SetHiddenForFullscreen(fs);
     fullscreenOverlap = fs || IsForegroundMaximized(monitor);

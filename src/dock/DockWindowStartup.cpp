@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "render/GraphicsDeviceStart.h"
 #include "render/WallpaperLumaCache.h"
+#include "render/WallpaperLuminanceWorker.h"
 #include "config/PathText.h"
 
 namespace {
@@ -29,9 +30,17 @@ constexpr ULONGLONG kStartGiveUpMs = 15000;
 // there names the step it stalled in.
 void LogStartStep(const wchar_t* step) { LogMessage(L"Start-up step: %s", step); }
 
-}  // namespace
+void QueuePrefetch() {
+    // The files the first frames read come into the file cache meanwhile. A
+    // thread that cannot start only costs that head start.
+    try {
+        platform::StartDetachedThread(&PrefetchStartupFiles);
+    } catch (const std::system_error&) {
+        platform::LogCaughtException(L"DockWindow::QueuePrefetch");
+    }
+}
 
-void DockWindow::PrefetchThreadProc() { PrefetchStartupFiles(); }
+}  // namespace
 
 bool DockWindow::Initialize(HINSTANCE moduleInstance, bool keepTaskbar) {
     // No step's exception leaves here: a throwing step fails the start like a
@@ -57,10 +66,13 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
     if (createD3DDevice) graphics.createD3DDevice = createD3DDevice;
     GraphicsDeviceStart deviceStart(graphics);
 
-    LoadStartupConfig(keepTaskbar);
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    liveConfig.Load(configPathSource ? configPathSource() : GetConfigPath(), keepTaskbar,
+                    (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
     StartupLog::Mark(L"config loaded");
 
-    model.LoadFromConfig(config);
+    model.LoadFromConfig(Config());
 
     if (!CreateGraphicsFactories(graphics, factoryCalls)) return false;
     if (!CreateWindows()) return false;
@@ -96,7 +108,7 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
     if (!BuildGlassAndLayers()) return false;
     StartupLog::Mark(L"glass + layers ready");
 
-    CreateSharedSurfaces();
+    icons.CreateSharedSurfaces(scale);
     StartupLog::Mark(L"shared surfaces ready");
 
     StartupLog::Mark(L"taskbar manager ready");
@@ -115,7 +127,7 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
 
     ApplyLayout();
     StartupLog::Mark(L"layout + cached icons");
-    LogIconsMissingAtFirstFrame();
+    icons.LogMissingAtFirstFrame();
 
     ShowFirstFrame();
     StartupLog::Mark(L"first frame shown");
@@ -125,56 +137,22 @@ bool DockWindow::RunStartup(HINSTANCE moduleInstance, bool keepTaskbar) {
 
 bool DockWindow::WaitForDevice(GraphicsDeviceStart& deviceStart, ULONGLONG startedAt) {
     LogStartStep(L"waiting for the Direct3D device from its worker");
-    TakeCloseDuringStart();
-    waitingForDevice = true;
+    closeWatch.TakeDuringStart();
+    closeWatch.waitingForDevice = true;
     const GraphicsDeviceStart::Outcome outcome =
-        deviceStart.Wait(startedAt + kStartGiveUpMs, [this] { TakeCloseDuringStart(); });
-    waitingForDevice = false;
-    TakeCloseDuringStart();
+        deviceStart.Wait(startedAt + kStartGiveUpMs, [this] { closeWatch.TakeDuringStart(); });
+    closeWatch.waitingForDevice = false;
+    closeWatch.TakeDuringStart();
     if (outcome == GraphicsDeviceStart::Outcome::GaveUp) {
         LogMessage(L"Start-up gave up after %llu ms: still waiting for the Direct3D device from its worker",
                    static_cast<unsigned long long>(GetTickCount64() - startedAt));
         return false;
     }
-    if (closedDuringStart) {
+    if (closeWatch.closedDuringStart) {
         LogMessage(L"Start-up ended: a close came while it waited for the device");
         return false;
     }
     return outcome == GraphicsDeviceStart::Outcome::Created;
-}
-
-void DockWindow::TakeCloseDuringStart() {
-    // Only the close is taken: the rest of what was posted waits for a dock
-    // that is whole.
-    MSG msg;
-    while (inputWindow && PeekMessageW(&msg, inputWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
-        if (!closedDuringStart) LogMessage(L"exit: WM_CLOSE on input window during the start");
-        closedDuringStart = true;
-    }
-}
-
-void DockWindow::QueuePrefetch() {
-    // The files the first frames read come into the file cache meanwhile. A
-    // thread that cannot start only costs that head start.
-    try {
-        platform::StartDetachedThread(&DockWindow::PrefetchThreadProc);
-    } catch (const std::system_error&) {
-        platform::LogCaughtException(L"DockWindow::QueuePrefetch");
-    }
-}
-
-void DockWindow::LoadStartupConfig(bool keepTaskbar) {
-    configPath = configPathSource ? configPathSource() : GetConfigPath();
-    config = configStore.Load(configPath);
-    // A watermark saved before the clock was set back would hide every
-    // notification until the clock caught up with it.
-    FILETIME now = {};
-    GetSystemTimeAsFileTime(&now);
-    config.clearedNotifWatermark = SaneClearedWatermark(
-        config.clearedNotifWatermark, (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
-    // --keep-taskbar is for this run only; it reaches the file with the next
-    // save that the user makes.
-    if (keepTaskbar) keepTaskbarRun.Begin(config);
 }
 
 void DockWindow::PrepareGlassBackdrop() {
@@ -188,13 +166,11 @@ void DockWindow::PrepareGlassBackdrop() {
 }
 
 void DockWindow::StartWindowTracking() {
-    windowTracker.Start(visualWindow, inputWindow);
-    taskbarHider.instance = instance;
-    if (!taskbarHider.edgeGuard && instance) taskbarHider.edgeGuard = CreateEdgeGuardWindow(instance);
-    taskbarHider.monitor = monitor;
-    taskbarHider.UpdateEdgeGuard();
-    taskbarHider.zOrderAnchor = inputWindow;
-    taskbarHider.UpdateEdgeGuard();
+    runningWindows.tracker.Start(visualWindow, inputWindow);
+    taskbar.timerWindow = inputWindow;
+    taskbar.hideTimer = kTaskbarHideTimer;
+    taskbar.watchdogTimer = kWatchdogTimer;
+    taskbar.Start(instance, monitor, inputWindow);
 }
 
 void DockWindow::RegisterDropTarget() {
@@ -236,16 +212,13 @@ void DockWindow::StartIconLoader() {
 bool DockWindow::BuildGlassAndLayers() {
     try {
         glass.Initialize(composition, kDockBlur, GlassStyle::Dock);
-        glass.UpdateTint(config.theme, config.glassOpacity, scale);
+        glass.UpdateTint(Config().theme, Config().glassOpacity, scale);
         const comp::Compositor& compositor = composition.compositor;
-        itemsRoot = compositor.CreateContainerVisual();
-        labelRoot = compositor.CreateContainerVisual();
-        labelSprite = compositor.CreateSpriteVisual();
-        labelRoot.Children().InsertAtTop(labelSprite);
-        labelRoot.Opacity(0.0f);
+        icons.root = compositor.CreateContainerVisual();
+        label.Build(compositor);
         composition.mainRoot.Children().InsertAtTop(glass.root);
-        composition.mainRoot.Children().InsertAtTop(itemsRoot);
-        composition.mainRoot.Children().InsertAtTop(labelRoot);
+        composition.mainRoot.Children().InsertAtTop(icons.root);
+        composition.mainRoot.Children().InsertAtTop(label.root);
     } catch (const comp::HResultError& e) {
         LogMessage(L"DockWindow::Initialize winrt error: 0x%08X", static_cast<unsigned>(e.code()));
         return false;
@@ -256,60 +229,27 @@ bool DockWindow::BuildGlassAndLayers() {
     return true;
 }
 
-TopBarWindow::Callbacks DockWindow::MakeTopBarCallbacks() {
+void DockWindow::InitializeTopBar() {
     TopBarWindow::Callbacks barCallbacks;
     barCallbacks.onToggleAllApps = [this] { ToggleAllApps(); };
     barCallbacks.onOpenSettings = [this] { OpenSettings(); };
     barCallbacks.onToggleNativeTaskbar = [this] { ToggleNativeTaskbar(); };
-    barCallbacks.onSetTheme = [this](GlassTheme theme) { ChangeConfig([theme](DockConfig& c) { c.theme = theme; }); };
+    barCallbacks.onSetTheme = [this](GlassTheme theme) { liveConfig.SetTheme(theme); };
     barCallbacks.onQuit = [] {
         LogMessage(L"exit: top bar menu quit command");
         PostQuitMessage(0);
     };
     barCallbacks.onPopupClosed = [this] { ArmIdleTrimTimer(); };
-    barCallbacks.onTrayCollapsedChanged = [this](bool collapsed) {
-        ChangeConfig([collapsed](DockConfig& c) { c.topBarTrayCollapsed = collapsed; });
-    };
+    barCallbacks.onTrayCollapsedChanged = [this](bool collapsed) { liveConfig.SetTrayCollapsed(collapsed); };
     barCallbacks.onHiddenTrayAppsChanged = [this](const std::vector<std::wstring>& keys) {
-        ChangeConfig([&keys](DockConfig& c) { c.hiddenTrayApps = keys; });
+        liveConfig.SetHiddenTrayApps(keys);
     };
-    barCallbacks.onDoNotDisturbChanged = [this](bool on) {
-        ChangeConfig([on](DockConfig& c) { c.doNotDisturb = on; });
-    };
-    barCallbacks.onNotificationsCleared = [this](uint64_t watermark) {
-        ChangeConfig([watermark](DockConfig& c) { c.clearedNotifWatermark = watermark; });
-    };
-    return barCallbacks;
-}
+    barCallbacks.onDoNotDisturbChanged = [this](bool on) { liveConfig.SetDoNotDisturb(on); };
+    barCallbacks.onNotificationsCleared = [this](uint64_t watermark) { liveConfig.SetNotificationsCleared(watermark); };
 
-void DockWindow::InitializeTopBar() {
     menu.Initialize(instance, graphics, composition);
-    topBar.Initialize(instance, graphics, composition, menu, MakeTopBarCallbacks());
-    if (config.showTopBar) topBar.PrepareBackdrop(monitor, scale);
-}
-
-AllAppsWindow::Callbacks DockWindow::MakeAllAppsCallbacks() {
-    AllAppsWindow::Callbacks appsCallbacks;
-    appsCallbacks.onPinToDock = [this](const InstalledApp& app) { PinInstalledApp(app); };
-    appsCallbacks.onHideApp = [this](const InstalledApp& app) {
-        std::wstring key = NormalizePathKey(app.launchId);
-        auto& hidden = config.hiddenApps;
-        if (key.empty() || std::find(hidden.begin(), hidden.end(), key) != hidden.end()) return;
-        hidden.push_back(key);
-        SaveToFile();
-    };
-    appsCallbacks.onUnhideApp = [this](const InstalledApp& app) { UnhideInstalledApp(app); };
-    appsCallbacks.onUnhideAll = [this] {
-        if (config.hiddenApps.empty()) return;
-        config.hiddenApps.clear();
-        SaveToFile();
-    };
-    appsCallbacks.onRequestFrame = [this] { RequestFrame(); };
-    appsCallbacks.onClosed = [this] {
-        UpdateAutoHide();
-        ArmIdleTrimTimer();
-    };
-    return appsCallbacks;
+    topBar.Initialize(instance, graphics, composition, menu, std::move(barCallbacks));
+    if (Config().showTopBar) topBar.PrepareBackdrop(monitor, scale);
 }
 
 void DockWindow::WireAllApps() {
@@ -318,14 +258,17 @@ void DockWindow::WireAllApps() {
     allApps.composition = &composition;
     allApps.iconLoader = &iconLoader;
     allApps.menus.menu = &menu;
-    allApps.callbacks = MakeAllAppsCallbacks();
-}
-
-void DockWindow::LogIconsMissingAtFirstFrame() {
-    size_t missing = 0;
-    for (const auto& visual : itemVisuals) missing += visual.missing ? 1 : 0;
-    startupIconsPending = missing != 0;
-    LogMessage(L"Dock startup: %llu icons missing from cache at first frame", static_cast<unsigned long long>(missing));
+    AllAppsWindow::Callbacks appsCallbacks;
+    appsCallbacks.onPinToDock = [this](const InstalledApp& app) { PinInstalledApp(app); };
+    appsCallbacks.onHideApp = [this](const InstalledApp& app) { liveConfig.HideApp(app); };
+    appsCallbacks.onUnhideApp = [this](const InstalledApp& app) { liveConfig.UnhideApp(app); };
+    appsCallbacks.onUnhideAll = [this] { liveConfig.UnhideAllApps(); };
+    appsCallbacks.onRequestFrame = [this] { RequestFrame(); };
+    appsCallbacks.onClosed = [this] {
+        UpdateAutoHide();
+        ArmIdleTrimTimer();
+    };
+    allApps.callbacks = std::move(appsCallbacks);
 }
 
 void DockWindow::ShowFirstFrame() {
@@ -343,7 +286,7 @@ void DockWindow::ShowFirstFrame() {
 }
 
 void DockWindow::StartAfterFirstFrame(float cachedLuma) {
-    if (CloseAsked()) {
+    if (closeWatch.Asked()) {
         LogMessage(L"Start-up: a close is waiting; the rest of the start is left out");
         return;
     }
@@ -352,7 +295,7 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
     // program (most of a second of another process's start), the icon workers
     // (an icon missing from the frame's caches starts them itself) and the
     // labels' font.
-    if (config.hideTaskbar) taskbarHider.StartWatchdogEarly();
+    if (Config().hideTaskbar) taskbar.hider.StartWatchdogEarly();
     iconLoader.StartWorkers();
     WarmLabelTextOnWorker(graphics.dwriteFactory);
     // Nothing up to the first frame draws with the device, and its first
@@ -363,16 +306,18 @@ void DockWindow::StartAfterFirstFrame(float cachedLuma) {
 
     // The window list is scanned once the bar stands (WM_DOCK_PLACE_TOP_BAR).
     PostMessageW(inputWindow, WM_DOCK_CREATE_TOP_BAR, 0, 0);
-    if (config.hideTaskbar) {
-        ArmTaskbarHide(kFirstHideDelayMs);
+    if (Config().hideTaskbar) {
+        taskbar.Arm(kFirstHideDelayMs);
     } else {
-        LogMessage(L"System taskbar left as it is%s", keepTaskbarRun.active ? L" for this run (--keep-taskbar)" : L"");
+        LogMessage(L"System taskbar left as it is%s",
+                   liveConfig.KeepsTaskbarForThisRun() ? L" for this run (--keep-taskbar)" : L"");
     }
     SetTimer(inputWindow, kAutoStartTimer, 8000, nullptr);
     SetTimer(inputWindow, kPriorityTimer, 5000, nullptr);
 
-    if (cachedLuma < 0.0f) StartWallpaperLumaProbe();
+    if (cachedLuma < 0.0f) StartWallpaperLuminanceWorker(inputWindow);
 
-    allApps.Initialize(monitor, config, scale, AllAppsReserve());
+    allApps.Initialize(monitor, Config(), scale,
+                       LauncherReserveForDock(Config().iconSize, static_cast<float>(Config().bottomMargin)));
     ArmIdleTrimTimer();
 }

@@ -244,7 +244,7 @@ protected:
 TEST_F(DockPointer, APointerRestingOnTheBottomRowKeepsTheRevealedDockStill) {
     DockConfig config = dock_.Config();
     config.hideDockOnFullscreen = true;
-    dock_.ApplyConfig(config);
+    dock_.Configuration().ApplyConfig(config);
     WindowProgram program(BinDir() + L"\\foreground_window_gui.exe", L"VantreelMaximisedProbe Probe");
     ShowWindow(program.Window(), SW_MAXIMIZE);
     RECT input = {};

@@ -150,14 +150,14 @@ TEST_F(InProcessDock, ApplyConfigSavesTheDocksPinsAndReappliesOnlyWhatChanged) {
     const float edge = dock_.ItemVisuals()[0].container.Size().x;
     DockConfig next = dock_.Config();
     next.topBarTrayCollapsed = !next.topBarTrayCollapsed;
-    dock_.ApplyConfig(next);
+    dock_.Configuration().ApplyConfig(next);
     EXPECT_EQ(dock_.TopBar().trayCollapsed, next.topBarTrayCollapsed) << "the bar follows the configuration";
 
     next = dock_.Config();
     next.pinned.clear();
     next.showLunarCalendar = !next.showLunarCalendar;
     next.iconSize = 400.0f;  // clamped
-    dock_.ApplyConfig(next);
+    dock_.Configuration().ApplyConfig(next);
     EXPECT_EQ(dock_.TopBar().popover.config->showLunarCalendar, next.showLunarCalendar);
     EXPECT_LT(dock_.Config().iconSize, 400.0f);
 
@@ -381,7 +381,7 @@ TEST(DockStartup, ATaskbarSettingTurnedOffBeforeTheFirstHideIsObeyed) {
     dock.configPathSource = [&] { return dir.File(L"vantreel.json"); };
     dock.Hider().watchdogProgram = dir.File(L"missing.exe");  // no watchdog holds the hide back
     ASSERT_TRUE(dock.Initialize(GetModuleHandleW(nullptr), false));
-    dock.ChangeConfig([](DockConfig& c) { c.hideTaskbar = false; });
+    dock.Configuration().ChangeConfig([](DockConfig& c) { c.hideTaskbar = false; });
     for (int pass = 0; pass < 30; ++pass) PumpFor(DockWindow::kWatchdogPollMs + 10);  // its timer, many times over
     EXPECT_TRUE(taskbar.BothShown());
     dock.Shutdown();

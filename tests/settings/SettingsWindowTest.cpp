@@ -623,7 +623,7 @@ TEST_F(DockWithSettings, AChangeMadeWhileAnotherProgramHoldsTheFileReachesItWhen
 TEST_F(DockStartedWhileTheFileIsHeld, TheFilesClearedMarkOutlivesTheBarsNextPoll) {
     ASSERT_EQ(dock_.Config().clearedNotifWatermark, 0u) << "the defaults stood in";
     ASSERT_NE(dock_.TopBar().Window(), nullptr);
-    dock_.ChangeConfig([](DockConfig& c) { c.magnifyEnabled = !c.magnifyEnabled; });
+    dock_.Configuration().ChangeConfig([](DockConfig& c) { c.magnifyEnabled = !c.magnifyEnabled; });
     ASSERT_EQ(dock_.Config().clearedNotifWatermark, mark_) << "read at the first save";
     SendMessageW(dock_.TopBar().Window(), WM_TIMER, 1, 0);  // the bar's status tick polls the notifications
     EXPECT_EQ(dock_.Config().clearedNotifWatermark, mark_);
