@@ -577,8 +577,8 @@ TEST_F(ControlCenterTest, AReopeningShowsNoEarlierStateAndActsOnNoneUntilItsAnsw
     };
     Open(PopoverKind::ControlCenter);
     for (const wchar_t* tile : {L"wifi", L"bluetooth"}) {
-        EXPECT_EQ(ControlCenterTileFaceFor(tile, popover.TileState()).status, kPopoverBeingRead) << tile;
-        EXPECT_FALSE(ControlCenterTileFaceFor(tile, popover.TileState()).active) << tile;
+        EXPECT_EQ(ControlCenterTileFaceFor(tile, ControlCenterStateOf(popover).tiles).status, kPopoverBeingRead) << tile;
+        EXPECT_FALSE(ControlCenterTileFaceFor(tile, ControlCenterStateOf(popover).tiles).active) << tile;
     }
     EXPECT_TRUE(std::none_of(popover.hits.begin(), popover.hits.end(),
                              [](const HitItem& hit) { return hit.id == 101 || hit.id == 507; }))
@@ -587,7 +587,7 @@ TEST_F(ControlCenterTest, AReopeningShowsNoEarlierStateAndActsOnNoneUntilItsAnsw
     EXPECT_EQ(Count(L"setWifiEnabled 0"), 0u) << "off already: the tile showed no state to switch from";
     SetEvent(answer);
     for (int i = 0; i < 400 && popover.awaitingAnswer; ++i) Pump(10);
-    EXPECT_EQ(ControlCenterTileFaceFor(L"wifi", popover.TileState()).status, L"已关闭");
+    EXPECT_EQ(ControlCenterTileFaceFor(L"wifi", ControlCenterStateOf(popover).tiles).status, L"已关闭");
     CloseHandle(answer);
 }
 
@@ -596,7 +596,7 @@ TEST_F(ControlCenterTest, ARadioOrHotspotWhoseServiceDidNotAnswerIsUnknownAndLef
     machine.hotspot = {false, false, 0, true};                       // none since the start
     OpenTiles({L"wifi", L"bluetooth", L"hotspot"});
     for (const wchar_t* tile : {L"wifi", L"bluetooth", L"hotspot"}) {
-        EXPECT_EQ(ControlCenterTileFaceFor(tile, popover.TileState()).status, kPopoverBeingRead) << "not 已开启, not 不可用";
+        EXPECT_EQ(ControlCenterTileFaceFor(tile, ControlCenterStateOf(popover).tiles).status, kPopoverBeingRead) << "not 已开启, not 不可用";
     }
     for (int32_t i = 0; i < 3; ++i) ClickHit(501, i);
     EXPECT_EQ(Only(log, {L"set"}), Log{}) << "no switch to the opposite of an unknown state";
