@@ -42,7 +42,7 @@ protected:
             calls.push_back({message, data});
             return shellAnswers ? 1 : 0;
         };
-        bar.store.openAttempted = true;  // no notification database here
+        bar.feed.store.openAttempted = true;  // no notification database here
         // The bar's setters store into the fixture's configuration, as the dock's do.
         TopBarWindow::Callbacks owner;
         owner.onTrayCollapsedChanged = [this](bool on) { config.topBarTrayCollapsed = on; };

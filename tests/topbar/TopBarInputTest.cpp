@@ -210,13 +210,13 @@ TEST_F(TopBarInputTest, RightClickMenusShowTheirRows) {
     RightClick(kTopBarNotifications);
     EXPECT_EQ(LastRows(), L"3906 打开通知中心|3904 开启勿扰模式|3905 清除全部通知 (off)|-|3902 系统通知设置...|"
                           L"3903 专注时段设置...|3901 打开 Windows 原生通知栏 (Win+N)");
-    bar.store.items.push_back(NotificationItem{});
+    bar.feed.store.items.push_back(NotificationItem{});
     config.doNotDisturb = true;
     bar.ShowNotificationCenter();
     RightClick(kTopBarNotifications);
     EXPECT_EQ(Describe({shown.back().rows.begin(), shown.back().rows.begin() + 3}),
               L"3906 关闭通知中心|3904 关闭勿扰模式|3905 清除全部通知");
-    bar.center.HideCenter();
+    bar.feed.center.HideCenter();
     popupsClosed = 0;
 
     StartLog();
@@ -445,23 +445,23 @@ TEST_F(TopBarInputTest, NotificationMenuCommands) {
     item.id = 7;
     item.arrivalTime = 133000000000000000ull;
     item.title = L"新消息";
-    bar.center.ShowBanners({item}, nullptr, config, 1.0f);
-    ASSERT_TRUE(bar.center.BannersVisible());
+    bar.feed.center.ShowBanners({item}, nullptr, config, 1.0f);
+    ASSERT_TRUE(bar.feed.center.BannersVisible());
     Choose(kTopBarNotifications, kBarToggleDoNotDisturb, true);
     EXPECT_EQ(dnd, std::vector<bool>{true});
-    EXPECT_FALSE(bar.center.BannersVisible()) << "banners go when it is turned on";
+    EXPECT_FALSE(bar.feed.center.BannersVisible()) << "banners go when it is turned on";
 
-    bar.store.items = {item};
+    bar.feed.store.items = {item};
     Choose(kTopBarNotifications, kBarClearNotifications, true);
     ASSERT_EQ(watermarks.size(), 1u);
     EXPECT_GE(watermarks[0], item.arrivalTime);
-    EXPECT_TRUE(bar.store.items.empty());
+    EXPECT_TRUE(bar.feed.store.items.empty());
 
     Choose(kTopBarNotifications, kBarToggleCenter, true);
-    EXPECT_TRUE(bar.center.CenterVisible());
+    EXPECT_TRUE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, kTopBarNotifications);
     Choose(kTopBarNotifications, kBarToggleCenter, true);
-    EXPECT_FALSE(bar.center.CenterVisible());
+    EXPECT_FALSE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, 0) << "the center's onHidden clears the item";
     for (int command : {kBarNotificationSettings, kBarQuietHoursSettings, kBarNativeNotifications}) {
         Choose(kTopBarNotifications, command, true);
@@ -485,7 +485,7 @@ TEST_F(TopBarInputTest, LeftClicksOnTheInputMethodTheToggleAndATrayIcon) {
     Click(kTopBarTrayToggle);
     EXPECT_TRUE(collapsed);
     EXPECT_TRUE(bar.trayCollapsed) << "the collapse is the bar's own";
-    EXPECT_FALSE(bar.center.CenterVisible()) << "the toggle closes the center";
+    EXPECT_FALSE(bar.feed.center.CenterVisible()) << "the toggle closes the center";
     EXPECT_EQ(done, (std::vector<std::wstring>{L"tray activate C:\\Apps\\A.exe", L"toggle input mode"}));
     EXPECT_TRUE(shown.empty());
 }
@@ -496,7 +496,7 @@ TEST_F(TopBarInputTest, TheWheelStepsTheVolumeOverTheSpeakerOnly) {
     Apply();
     int workers = 0;
     bar.system.startWorker = [&](std::function<void()>) { ++workers; };
-    bar.busyFlag->store(false);
+    bar.statusWorker.busyFlag->store(false);
     auto wheel = [&](int32_t id, short delta) {
         POINT at = ItemPixel(id);
         ClientToScreen(bar.Window(), &at);
@@ -510,7 +510,7 @@ TEST_F(TopBarInputTest, TheWheelStepsTheVolumeOverTheSpeakerOnly) {
     EXPECT_EQ(volumeSteps, std::vector<float>{0.04f});
     EXPECT_FLOAT_EQ(bar.status.volume, 1.0f) << "shown at once, clamped";
     EXPECT_EQ(workers, 1) << "and a full status is asked for";
-    bar.busyFlag->store(false);
+    bar.statusWorker.busyFlag->store(false);
     wheel(kTopBarSound, -WHEEL_DELTA);
     EXPECT_EQ(volumeSteps.back(), -0.04f);
     EXPECT_FLOAT_EQ(bar.status.volume, 0.96f);
@@ -567,20 +567,20 @@ TEST_F(TopBarInputTest, AppBarNotifications) {
     bar.ShowNotificationCenter();
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 1);
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_FALSE(bar.center.CenterVisible());
+    EXPECT_FALSE(bar.feed.center.CenterVisible());
     bar.SetHiddenForFullscreen(false);
     EXPECT_FALSE(IsWindowVisible(window)) << "the dock's poll, which finds nothing, does not show it over the shell's word";
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 0);
     NotificationItem item;
     item.id = 1;
     item.title = L"x";
-    bar.center.ShowBanners({item}, nullptr, config, 1.0f);
-    ASSERT_TRUE(bar.center.BannersVisible());
+    bar.feed.center.ShowBanners({item}, nullptr, config, 1.0f);
+    ASSERT_TRUE(bar.feed.center.BannersVisible());
     bar.popover.Show(PopoverKind::Sound, nullptr, {0, 0}, config, 1.0f);
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 1);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(bar.popover.visible);
-    EXPECT_FALSE(bar.center.BannersVisible());
+    EXPECT_FALSE(bar.feed.center.BannersVisible());
     const size_t count = calls.size();
     for (WPARAM other : {WPARAM{0}, WPARAM{3}}) SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, other, 0);
     EXPECT_FALSE(IsWindowVisible(window)) << "other notifications do nothing";
@@ -626,11 +626,11 @@ TEST_F(TopBarInputTest, StatusItemsOpenAndCloseTheirPanels) {
 
     Click(kTopBarNotifications);
     EXPECT_FALSE(bar.popover.visible) << "the center replaces the panel";
-    EXPECT_TRUE(bar.center.CenterVisible());
+    EXPECT_TRUE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, kTopBarNotifications);
     const int closedBefore = popupsClosed;
     Click(kTopBarNotifications);
-    EXPECT_FALSE(bar.center.CenterVisible());
+    EXPECT_FALSE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, 0) << "the center's onHidden clears the item";
     EXPECT_EQ(popupsClosed, closedBefore + 1) << "and reports the closed popup";
 }

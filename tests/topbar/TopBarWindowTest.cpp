@@ -88,7 +88,7 @@ TEST_F(TopBarWindowTest, HidingShowingAndShuttingDown) {
     config.showTopBar = false;
     never.Apply(nullptr, config, 1.0f);
     EXPECT_EQ(never.Window(), nullptr) << "a bar that was never shown is not created";
-    EXPECT_FALSE(never.store.openAttempted) << "nor is the store opened";
+    EXPECT_FALSE(never.feed.store.openAttempted) << "nor is the store opened";
 
     config.showTopBar = true;
     Apply();
@@ -187,7 +187,7 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
         return best;
     };
     EXPECT_EQ(reddest(), 0);
-    bar.store.unreadCount = 2;
+    bar.feed.store.unreadCount = 2;
     bar.Redraw();
     EXPECT_GT(reddest(), 200) << "the unread dot";
     config.doNotDisturb = true;
