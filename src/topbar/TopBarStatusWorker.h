@@ -15,9 +15,8 @@
 
 class TopBarStatusWorker {
 public:
-    using Collect =
-        std::function<vantreel::SystemStatusSnapshot(bool full, const vantreel::SystemStatusSnapshot* previous,
-                                                     HWND inputTarget)>;
+    using Collect = std::function<vantreel::SystemStatusSnapshot(
+        bool full, const vantreel::SystemStatusSnapshot* previous, HWND inputTarget)>;
     // Runs the body on a new detached thread; throws std::system_error when
     // no thread can be made.
     using Starter = std::function<void(std::function<void()> body)>;
@@ -30,8 +29,8 @@ public:
 
     // Starts a collection unless one runs (the request is then dropped); the
     // worker posts `readyMessage` to `announceTo` once its result waits.
-    void Start(const Starter& start, const Collect& collect, HWND announceTo, UINT readyMessage,
-               HWND foregroundWindow, const vantreel::SystemStatusSnapshot& previous);
+    void Start(const Starter& start, const Collect& collect, HWND announceTo, UINT readyMessage, HWND foregroundWindow,
+               const vantreel::SystemStatusSnapshot& previous);
     // The waiting result, or null.
     std::shared_ptr<vantreel::SystemStatusSnapshot> Take();
     bool Busy() const { return busyFlag->load(); }

@@ -54,7 +54,7 @@ struct FakeBar {
         // A store that never opens: nothing changes in it.
         bar.feed.store.openAttempted = true;
         bar.Initialize(nullptr, graphics, host, menu, {});
-        bar.config = ConfigView(config);
+        bar.config = bar.feed.config = ConfigView(config);
         RunWorkers();
         bar.ConsumeAsyncStatus();
     }
