@@ -20,7 +20,7 @@ inline void StandInTopBarSystem(TopBarWindow& bar, const vantreel::SystemStatusS
     bar.system.startTrayMonitor = [] {};
     bar.system.startWorker = [](std::function<void()>) {};
     bar.system.appBar = [](DWORD, APPBARDATA&) -> UINT_PTR { return 0; };
-    bar.store.openAttempted = true;
+    bar.feed.store.openAttempted = true;
 }
 
 }  // namespace bench

@@ -95,15 +95,15 @@ double BellToCenter(bench::Device& device, MacMenuWindow& menu, const std::wstri
     TopBarWindow bar;
     bench::StandInTopBarSystem(bar, status, noTray);
     bar.system.startWorker = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
-    bar.store.available = true;
-    bar.store.sqlite = opened.sqlite;
-    bar.store.databasePath = opened.databasePath;
-    bar.store.databasePathUtf8 = opened.databasePathUtf8;
-    bar.store.walPath = opened.walPath;
+    bar.feed.store.available = true;
+    bar.feed.store.sqlite = opened.sqlite;
+    bar.feed.store.databasePath = opened.databasePath;
+    bar.feed.store.databasePathUtf8 = opened.databasePathUtf8;
+    bar.feed.store.walPath = opened.walPath;
     bar.Initialize(GetModuleHandleW(nullptr), device.graphics, device.host, menu, {});
     bar.Apply(nullptr, config, 1.0f);
     // The bar's first read is in before the click.
-    for (ULONGLONG end = GetTickCount64() + 30000; !bar.store.initialized && GetTickCount64() < end;) {
+    for (ULONGLONG end = GetTickCount64() + 30000; !bar.feed.store.initialized && GetTickCount64() < end;) {
         bench::Pump();
         Sleep(5);
     }
@@ -113,8 +113,8 @@ double BellToCenter(bench::Device& device, MacMenuWindow& menu, const std::wstri
     }
     const double start = bench::NowMs();
     SendMessageW(bar.Window(), WM_LBUTTONUP, 0, bell);
-    const double shown = bar.center.CenterVisible() ? bench::NowMs() - start : -1.0;
-    bar.center.HideCenter();
+    const double shown = bar.feed.center.CenterVisible() ? bench::NowMs() - start : -1.0;
+    bar.feed.center.HideCenter();
     bar.Shutdown();  // a read still under way finishes on its own copies
     return shown;
 }

@@ -86,8 +86,8 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_ENDSESSION:
             if (wParam) {
                 topBar.popover.Hide();
-                topBar.center.HideCenter();
-                topBar.center.HideBanners();
+                topBar.feed.center.HideCenter();
+                topBar.feed.center.HideBanners();
                 topBar.RemoveAppBar();
                 taskbar.hider.Restore();
             }

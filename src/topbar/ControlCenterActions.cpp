@@ -18,9 +18,7 @@ struct HotspotRequest {
     std::function<bool(bool)> setHotspotEnabled;
 };
 
-}  // namespace
-
-DWORD WINAPI TopBarPopover::HotspotThreadProc(void* parameter) {
+DWORD WINAPI HotspotThreadProc(void* parameter) {
     std::unique_ptr<HotspotRequest> request(static_cast<HotspotRequest*>(parameter));
     // An exception leaving a thread procedure ends the process; the result
     // is read again by the popover's timer anyway.
@@ -32,13 +30,15 @@ DWORD WINAPI TopBarPopover::HotspotThreadProc(void* parameter) {
     return 0;
 }
 
+}  // namespace
+
 void TopBarPopover::StartHotspotSwitch() {
     auto request = std::make_unique<HotspotRequest>();
     request->target = hotspotTarget;
     request->setHotspotEnabled = services.setHotspotEnabled;
     bool started = false;
     try {
-        started = services.startThread(&TopBarPopover::HotspotThreadProc, request.get());
+        started = services.startThread(&HotspotThreadProc, request.get());
     } catch (...) {
         platform::LogCaughtException(L"TopBarPopover::StartHotspotSwitch");
         started = false;
@@ -58,8 +58,8 @@ void TopBarPopover::RunTileAction(int32_t index) {
     const std::wstring key = config->controlCenterTiles[index];
     const ControlCenterTile tile = ControlCenterTileFor(key);
     // Drawn as being read, the tile shows no state of the machine to act on.
-    if (ControlCenterTileStateUnknown(tile, TileState())) return;
-    ++localEdits;
+    if (ControlCenterTileStateUnknown(tile, ControlCenterStateOf(*this).tiles)) return;
+    ++userEditCount;
     switch (tile) {
         case ControlCenterTile::Wifi:
             services.setWifiEnabled(!wifi.radioOn);

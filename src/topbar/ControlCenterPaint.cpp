@@ -172,8 +172,10 @@ void PaintControlCenter(const PopoverPen& pen, bool dark) {
     const ControlCenterLayout layout =
         LayoutControlCenter(w, keys.size(), p.config->ccShowBrightness, p.config->ccShowVolume);
 
-    ControlCenterTileState state = p.TileState();
+    const ControlCenterState shown = ControlCenterStateOf(p);
+    ControlCenterTileState state = shown.tiles;
     state.darkGlass = dark;
+    const ControlCenterSliderState& sliders = shown.sliders;
     for (size_t i = 0; i < keys.size() && i < layout.tiles.size(); ++i) {
         const ControlCenterTileFace face = ControlCenterTileFaceFor(keys[i], state);
         const PopoverRectF& tile = layout.tiles[i];
@@ -185,17 +187,17 @@ void PaintControlCenter(const PopoverPen& pen, bool dark) {
         const PopoverRectF& card = layout.brightnessCard;
         ModuleCard(pen, card, L"显示器亮度", 134);
         const PopoverRectF& track = layout.brightnessTrack;
-        if (p.awaitingAnswer) {
+        if (state.reading) {
             // Neither a level nor whether the display takes one: no hit either.
             pen.Text(kPopoverBeingRead, c.smallText.Get(), kTrailing, w - 74, card.top + 6, w - 26, card.top + 26,
                      c.secondaryText.Get());
             Slider(pen, track, std::nullopt);
-        } else if (p.brightness.supported) {
-            pen.Text(Percent(p.brightness.percent), c.smallText.Get(), kTrailing, w - 74, card.top + 6, w - 26,
+        } else if (sliders.brightnessSupported) {
+            pen.Text(Percent(sliders.brightnessPercent), c.smallText.Get(), kTrailing, w - 74, card.top + 6, w - 26,
                      card.top + 26, c.secondaryText.Get());
             p.brightnessTrack = D2D1::RectF(track.left, track.top, track.right, track.bottom);
             p.AddHit(kPopoverHitBrightnessTrack, track.left, track.top, track.right, track.bottom);
-            Slider(pen, track, static_cast<float>(p.brightness.percent) / 100.0f);
+            Slider(pen, track, static_cast<float>(sliders.brightnessPercent) / 100.0f);
         } else {
             pen.Text(L"当前显示器不支持 DDC 亮度调节", c.smallText.Get(), kLeading, track.left, track.top, track.right,
                      track.bottom, c.secondaryText.Get());
@@ -204,18 +206,18 @@ void PaintControlCenter(const PopoverPen& pen, bool dark) {
     if (layout.hasVolume) {
         const PopoverRectF& card = layout.volumeCard;
         ModuleCard(pen, card, L"声音", 94);
-        const std::wstring level = p.awaitingAnswer ? std::wstring(kPopoverBeingRead)
-                                   : p.muted        ? std::wstring(L"已静音")
-                                                    : Percent(static_cast<int>(std::lround(p.volume * 100)));
+        const std::wstring level = state.reading   ? std::wstring(kPopoverBeingRead)
+                                   : sliders.muted ? std::wstring(L"已静音")
+                                                   : Percent(static_cast<int>(std::lround(sliders.volume * 100)));
         pen.Text(level, c.smallText.Get(), kTrailing, w - 94, card.top + 6, w - 26, card.top + 26,
                  c.secondaryText.Get());
         const PopoverRectF& track = layout.volumeTrack;
-        if (p.awaitingAnswer) {
+        if (state.reading) {
             Slider(pen, track, std::nullopt);
         } else {
             p.volumeTrack = D2D1::RectF(track.left, track.top, track.right, track.bottom);
             p.AddHit(kPopoverHitVolumeTrack, track.left, track.top, track.right, track.bottom);
-            Slider(pen, track, p.muted ? 0.0f : p.volume);
+            Slider(pen, track, sliders.muted ? 0.0f : sliders.volume);
         }
     }
     if (keys.empty() && !layout.hasBrightness && !layout.hasVolume) {
@@ -224,28 +226,33 @@ void PaintControlCenter(const PopoverPen& pen, bool dark) {
     }
 }
 
-ControlCenterTileState TopBarPopover::TileState() const {
-    ControlCenterTileState state;
-    state.wifiRadioOn = wifi.radioOn;
-    state.wifiConnected = wifi.connected;
-    state.wifiSsid = wifi.connectedSsid;
-    state.bluetoothPresent = bluetooth.radioPresent;
-    state.bluetoothOn = bluetooth.radioOn;
-    state.keepAwake = keepAwake;
-    state.powerSchemeName = powerMode.name;
-    state.highPerformance = powerMode.highPerformance;
-    state.hotspotAvailable = hotspot.available;
-    state.hotspotOn = hotspot.on;
-    state.hotspotClients = hotspot.clientCount;
-    state.hotspotSwitching = hotspotSwitching;
-    state.hotspotTarget = hotspotTarget;
-    state.darkGlass = Glass().dark;
-    state.desktopIconsVisible = desktopIconsVisible;
-    state.reading = awaitingAnswer;
-    state.wifiStale = wifi.radioStale;
-    state.bluetoothStale = bluetooth.radioStale;
-    state.hotspotStale = hotspot.stale;
-    return state;
+ControlCenterState ControlCenterStateOf(const TopBarPopover& p) {
+    ControlCenterState shown;
+    ControlCenterTileState& state = shown.tiles;
+    state.wifiRadioOn = p.wifi.radioOn;
+    state.wifiConnected = p.wifi.connected;
+    state.wifiSsid = p.wifi.connectedSsid;
+    state.bluetoothPresent = p.bluetooth.radioPresent;
+    state.bluetoothOn = p.bluetooth.radioOn;
+    state.keepAwake = p.keepAwake;
+    state.powerSchemeName = p.powerMode.name;
+    state.highPerformance = p.powerMode.highPerformance;
+    state.hotspotAvailable = p.hotspot.available;
+    state.hotspotOn = p.hotspot.on;
+    state.hotspotClients = p.hotspot.clientCount;
+    state.hotspotSwitching = p.hotspotSwitching;
+    state.hotspotTarget = p.hotspotTarget;
+    state.darkGlass = p.Glass().dark;
+    state.desktopIconsVisible = p.desktopIconsVisible;
+    state.reading = p.awaitingAnswer;
+    state.wifiStale = p.wifi.radioStale;
+    state.bluetoothStale = p.bluetooth.radioStale;
+    state.hotspotStale = p.hotspot.stale;
+    shown.sliders.brightnessSupported = p.brightness.supported;
+    shown.sliders.brightnessPercent = p.brightness.percent;
+    shown.sliders.muted = p.muted;
+    shown.sliders.volume = p.volume;
+    return shown;
 }
 
 void TopBarPopover::DrawTile(ID2D1DeviceContext* context, const PopoverPalette& palette, float x, float y,
@@ -258,7 +265,7 @@ void TopBarPopover::DrawTile(ID2D1DeviceContext* context, const PopoverPalette& 
     AddHit(kPopoverHitTile, x, y, x + tileWidth, y + 56, index);
     pen.Dot(x + 23, y + 28, 15, active ? palette.accent.Get() : palette.dim.Get());
     if (ID2D1Brush* glyph = active ? palette.white.Get() : palette.text.Get()) {
-        const GlyphPen g{context, pen.factory, ScaleValue(x + 23), ScaleValue(y + 28), scale, glyph};
+        const GlyphPen g{context, pen.factory, (x + 23) * scale, (y + 28) * scale, scale, glyph};
         DrawTileGlyph(g, ControlCenterTileFor(key));
     }
     pen.Text(title, palette.body.Get(), kLeading, x + 44, y + 8, x + tileWidth - 8, y + 28, palette.text.Get());

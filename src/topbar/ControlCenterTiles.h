@@ -32,6 +32,28 @@ struct ControlCenterTileState {
     bool wifiStale = false;
     bool bluetoothStale = false;
     bool hotspotStale = false;
+
+    bool operator==(const ControlCenterTileState&) const = default;
+};
+
+// The records behind the brightness and volume modules.
+struct ControlCenterSliderState {
+    bool brightnessSupported = false;
+    int32_t brightnessPercent = 100;
+    bool muted = false;
+    float volume = 0.5f;
+
+    bool operator==(const ControlCenterSliderState&) const = default;
+};
+
+// All of the machine's state the control center draws: its painter reads
+// only this, so the kept frame's key, which compares it whole, follows every
+// record a tile or module gains.
+struct ControlCenterState {
+    ControlCenterTileState tiles;
+    ControlCenterSliderState sliders;
+
+    bool operator==(const ControlCenterState&) const = default;
 };
 
 struct ControlCenterTileFace {

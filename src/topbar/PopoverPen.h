@@ -19,19 +19,21 @@ struct PopoverPen {
     ID2D1Factory* factory;
     const PopoverPalette& palette;
 
-    float S(float value) const { return popover.ScaleValue(value); }
+    float S(float value) const { return value * popover.scale; }
     D2D1_POINT_2F Point(float x, float y) const { return D2D1::Point2F(S(x), S(y)); }
+    D2D1_RECT_F Rect(float left, float top, float right, float bottom) const {
+        return D2D1::RectF(S(left), S(top), S(right), S(bottom));
+    }
 
     void Card(float left, float top, float right, float bottom, float radius, ID2D1Brush* brush) const {
         if (!brush) return;
-        context->FillRoundedRectangle(
-            D2D1::RoundedRect(popover.ScaleRect(left, top, right, bottom), S(radius), S(radius)), brush);
+        context->FillRoundedRectangle(D2D1::RoundedRect(Rect(left, top, right, bottom), S(radius), S(radius)), brush);
     }
     // A one-DIP outline of the card's shape.
     void Outline(float left, float top, float right, float bottom, float radius, ID2D1Brush* brush) const {
         if (!brush) return;
-        context->DrawRoundedRectangle(
-            D2D1::RoundedRect(popover.ScaleRect(left, top, right, bottom), S(radius), S(radius)), brush, S(1));
+        context->DrawRoundedRectangle(D2D1::RoundedRect(Rect(left, top, right, bottom), S(radius), S(radius)), brush,
+                                      S(1));
     }
     void Line(float x0, float y0, float x1, float y1, ID2D1Brush* brush) const {
         if (brush) context->DrawLine(Point(x0, y0), Point(x1, y1), brush, S(1));
@@ -42,7 +44,7 @@ struct PopoverPen {
     // A slider's track at panel DIP, filled up to its knob at the value; the
     // bare track for a value not yet read.
     void Slider(float left, float top, float right, float bottom, std::optional<float> value) const {
-        const D2D1_RECT_F at = popover.ScaleRect(left, top, right, bottom);
+        const D2D1_RECT_F at = Rect(left, top, right, bottom);
         const bool known = value.has_value();
         DrawPopoverSlider(context, at.left, at.top, at.right, at.bottom, value.value_or(0.0f), popover.scale,
                           palette.track.Get(), known ? palette.accent.Get() : nullptr, palette.border.Get(),
@@ -51,8 +53,8 @@ struct PopoverPen {
     // A switch at panel DIP; for a state not yet read a dim pill without a knob.
     void Switch(float left, float top, float right, float bottom, std::optional<bool> on) const {
         const PopoverPalette& c = palette;
-        DrawPopoverSwitch(context, popover.ScaleRect(left, top, right, bottom), on.value_or(false), popover.scale,
-                          c.accent.Get(), c.dim.Get(), on ? c.white.Get() : nullptr);
+        DrawPopoverSwitch(context, Rect(left, top, right, bottom), on.value_or(false), popover.scale, c.accent.Get(),
+                          c.dim.Get(), on ? c.white.Get() : nullptr);
     }
     void Text(const std::wstring& text, IDWriteTextFormat* format, DWRITE_TEXT_ALIGNMENT alignment, float left,
               float top, float right, float bottom, ID2D1Brush* brush) const {
@@ -62,15 +64,16 @@ struct PopoverPen {
             if (SUCCEEDED(brush->QueryInterface(IID_PPV_ARGS(&solid)))) {
                 D2D1_COLOR_F color = solid->GetColor();
                 color.a *= solid->GetOpacity();
-                popover.textRuns->push_back(
-                    {text, format, alignment, popover.ScaleRect(left, top, right, bottom), color});
+                popover.textRuns->push_back({text, format, alignment, Rect(left, top, right, bottom), color});
                 return;
             }
         }
-        TopBarPopover::SetTextAlign(format, alignment);
-        context->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format,
-                          popover.ScaleRect(left, top, right, bottom), brush);
+        SetPopoverTextAlign(format, alignment);
+        context->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, Rect(left, top, right, bottom),
+                          brush);
     }
+    // A link button 24 DIPs high at row top y.
+    void LinkRow(float y, int32_t id, float left, float right, const std::wstring& text) const;
 };
 
 inline constexpr DWRITE_TEXT_ALIGNMENT kLeading = DWRITE_TEXT_ALIGNMENT_LEADING;

@@ -26,7 +26,7 @@ struct PopoverReadPlan {
     HMONITOR monitor = nullptr;
     // The panel's count of its own changes when it asked: an answer never undoes
     // a change the user made after the question.
-    uint64_t edits = 0;
+    uint64_t userEditCount = 0;
 };
 
 struct PopoverReading {

@@ -2,14 +2,24 @@
 
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
+#include "render/CompositionHost.h"
+#include "render/raster/Blend.h"
 #include "topbar/PopoverDrawing.h"
 
 namespace {
 
 std::wstring Bits(float value) { return std::to_wstring(std::bit_cast<uint32_t>(value)) + L"|"; }
+
+raster::Rect Union(const raster::Rect& a, const raster::Rect& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.Right(), b.Right()) - x, std::max(a.Bottom(), b.Bottom()) - y};
+}
 
 }  // namespace
 
@@ -80,4 +90,33 @@ std::vector<PopoverTextRun> SplitPopoverTextRun(const PopoverTextRun& run, IDWri
                           run.color});
     }
     return glyphs;
+}
+
+bool PlacePopoverTextRuns(CompositionHost& host, float scale, raster::Image& frame,
+                          const std::vector<PopoverTextRun>& runs, raster::Rect& changed) {
+    const raster::Rect bounds = {0, 0, frame.Width(), frame.Height()};
+    for (const PopoverTextRun& run : runs) {
+        const raster::Rect box = PopoverTextRunBox(run, scale);
+        const raster::Rect shown = raster::Intersect(box, bounds);
+        if (shown.IsEmpty()) continue;
+        const raster::Image* piece =
+            host.paintedPixels.Get(host, PopoverTextRunKey(run, box), box.width, box.height,
+                                   [&](ID2D1DeviceContext* context) { DrawPopoverTextRun(context, run, box); });
+        if (!piece) return false;
+        raster::DrawImage(frame.View(), piece->View(), box.x, box.y);
+        changed = Union(changed, shown);
+    }
+    return true;
+}
+
+bool PlacePopoverTickingTexts(CompositionHost& host, IDWriteFactory* factory, float scale, raster::Image& frame,
+                              const std::vector<PopoverTextRun>& ticking, raster::Rect& changed) {
+    const raster::Rect bounds = {0, 0, frame.Width(), frame.Height()};
+    std::vector<PopoverTextRun> glyphs;
+    for (const PopoverTextRun& run : ticking) {
+        // All the run may reach, whatever its characters were before.
+        changed = Union(changed, raster::Intersect(PopoverTextRunBox(run, scale), bounds));
+        for (PopoverTextRun& glyph : SplitPopoverTextRun(run, factory)) glyphs.push_back(std::move(glyph));
+    }
+    return PlacePopoverTextRuns(host, scale, frame, glyphs, changed);
 }

@@ -35,3 +35,14 @@ void DrawPopoverTextRun(ID2D1DeviceContext* context, const PopoverTextRun& run, 
 // glyphs instead of a new piece every second. The run itself when it cannot
 // be laid out.
 std::vector<PopoverTextRun> SplitPopoverTextRun(const PopoverTextRun& run, IDWriteFactory* factory);
+
+class CompositionHost;
+
+// The runs' kept pixels over the frame; false when one cannot be painted.
+// `changed` grows by the boxes placed.
+bool PlacePopoverTextRuns(CompositionHost& host, float scale, raster::Image& frame,
+                          const std::vector<PopoverTextRun>& runs, raster::Rect& changed);
+// The same for texts that change by the second, from kept glyphs; `changed`
+// takes in all they may reach, their old characters too.
+bool PlacePopoverTickingTexts(CompositionHost& host, IDWriteFactory* factory, float scale, raster::Image& frame,
+                              const std::vector<PopoverTextRun>& ticking, raster::Rect& changed);

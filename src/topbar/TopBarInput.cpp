@@ -46,13 +46,13 @@ LRESULT TopBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
         case WM_TOPBAR_STATUS_READY:
             ConsumeAsyncStatus();
-            if (statusWantedAgain && !busyFlag->load()) {
+            if (statusWantedAgain && !statusWorker.Busy()) {
                 statusWantedAgain = false;
                 RefreshStatusAsync();
             }
             return 0;
         case WM_TOPBAR_NOTIFICATIONS_READY:
-            TakeNotifications();
+            feed.Take(monitor, scale, hiddenForFullscreen);
             return 0;
         case WM_TOPBAR_REDRAW:
             redrawPosted = false;
@@ -137,8 +137,8 @@ void TopBarWindow::OnItemClick(const TopBarItem& item) {
     LogMessage(L"TopBar click id=%d", id);
     if (id == kTopBarNotifications) {
         popover.Hide();
-        if (center.CenterVisible()) {
-            center.HideCenter();
+        if (feed.center.CenterVisible()) {
+            feed.center.HideCenter();
         } else {
             ShowNotificationCenter();
         }
@@ -146,13 +146,13 @@ void TopBarWindow::OnItemClick(const TopBarItem& item) {
     }
     if (id == kTopBarTrayToggle) {
         popover.Hide();
-        center.HideCenter();
+        feed.center.HideCenter();
         ToggleTrayCollapsed();
         return;
     }
     if (id >= kTopBarTrayIconBase) {
         popover.Hide();
-        center.HideCenter();
+        feed.center.HideCenter();
         const size_t index = static_cast<size_t>(id - kTopBarTrayIconBase);
         if (index < shownTrayIcons.size()) {
             const TrayIconInfo icon = shownTrayIcons[index];

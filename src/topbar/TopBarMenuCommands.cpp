@@ -8,15 +8,11 @@
 #include "platform/Log.h"
 #include "config/PathText.h"
 #include "render/MacMenuWindow.h"
+#include "topbar/LeftMenuCommands.h"
 #include "topbar/TopBarMenus.h"
 #include "topbar/TopBarWindow.h"
 
 namespace {
-
-bool IsDirectory(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool IsLiveWindow(HWND window) { return window && IsWindow(window); }
 
@@ -52,103 +48,10 @@ void TopBarWindow::OpenLeftMenu(const TopBarItem& item) {
     const int chosen = RunMenu(BarAnchorAt(monitorRect, item.left, scale), rows);
     if (shutDown) return;
     activeItemId = 0;
-    if (chosen != 0) RunLeftMenuCommand(chosen, front);
+    if (chosen != 0) LeftMenuCommands{actions, monitor, callbacks.onOpenSettings, callbacks.onQuit}.Run(chosen, front);
     Layout();
     Redraw();
     if (callbacks.onPopupClosed) callbacks.onPopupClosed();
-}
-
-void TopBarWindow::RunLeftMenuCommand(int command, const vantreel::ForegroundAppInfo& front) {
-    HWND target = front.hwnd;
-    switch (command) {
-        case kBarAbout:
-            actions.shellOpen(L"ms-settings:about", L"");
-            return;
-        case kBarSettings:
-            if (callbacks.onOpenSettings) callbacks.onOpenSettings();
-            return;
-        case kBarQuit:
-            if (callbacks.onQuit) callbacks.onQuit();
-            return;
-        case kBarOpenLocation:
-            if (!front.exePath.empty()) actions.openFileLocation(front.exePath);
-            return;
-        case kBarShowDesktop:
-        case kBarGoDesktop:
-            actions.sendWinKeyChord('D');
-            return;
-        case kBarTaskView:
-            actions.sendWinKeyChord(VK_TAB);
-            return;
-        case kBarGoDownloads:
-            OpenDownloads();
-            return;
-        case kBarGoDocuments:
-            OpenKnownFolder(actions, FOLDERID_Documents);
-            return;
-        case kBarGoThisPc:
-            actions.shellOpen(L"explorer.exe", L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}");
-            return;
-        case kBarGoControlPanel:
-            actions.launchApp(L"control.exe", L"");
-            return;
-        default:
-            break;
-    }
-    // The window commands: the window may have gone while the menu showed.
-    if (!IsLiveWindow(target)) return;
-    switch (command) {
-        case kBarMinimize:
-            actions.showWindowAsync(target, SW_MINIMIZE);
-            return;
-        case kBarMaximizeOrRestore:
-            actions.showWindowAsync(target, front.zoomed ? SW_RESTORE : SW_MAXIMIZE);
-            return;
-        case kBarToggleTopmost: {
-            // The live style decides, not the flag that chose the label.
-            const bool topmost = (GetWindowLongPtrW(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-            actions.setWindowPos(target, topmost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
-                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            return;
-        }
-        case kBarCloseWindow:
-            actions.closeWindow(target);
-            return;
-        case kBarSnapLeft:
-        case kBarSnapRight:
-        case kBarCentre:
-            PlaceFrontWindow(command, target);
-            return;
-        default:
-            return;
-    }
-}
-
-void TopBarWindow::PlaceFrontWindow(int command, HWND target) {
-    HMONITOR on = monitor ? monitor : MonitorFromWindow(target, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info = {};
-    info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(on, &info)) return;
-    const RECT work = info.rcWork;
-    const int w = work.right - work.left;
-    const int h = work.bottom - work.top;
-    if (IsIconic(target) || IsZoomed(target)) actions.showWindow(target, SW_RESTORE);
-    constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
-    if (command == kBarSnapLeft) {
-        actions.setWindowPos(target, nullptr, work.left, work.top, w / 2, h, kFlags);
-    } else if (command == kBarSnapRight) {
-        actions.setWindowPos(target, nullptr, work.left + w / 2, work.top, w - w / 2, h, kFlags);
-    } else {
-        const int cw = static_cast<int>(w * 0.84);
-        const int ch = static_cast<int>(h * 0.86);
-        actions.setWindowPos(target, nullptr, work.left + (w - cw) / 2, work.top + (h - ch) / 2, cw, ch, kFlags);
-    }
-}
-
-void TopBarWindow::OpenDownloads() {
-    std::wstring path = actions.knownFolderPath(FOLDERID_Downloads, KF_FLAG_DEFAULT_PATH);
-    if (path.empty() || !IsDirectory(path)) path = actions.knownFolderPath(FOLDERID_Downloads, 0);
-    if (!path.empty()) actions.shellOpen(path, L"");
 }
 
 void TopBarWindow::ToggleTrayCollapsed() {
@@ -194,30 +97,23 @@ void TopBarWindow::ShowInputMenu(POINT anchor) {
 }
 
 void TopBarWindow::ShowNotificationMenu(POINT anchor) {
-    const int chosen =
-        RunMenu(anchor, BarNotificationMenuRows(center.CenterVisible(), config->doNotDisturb, !store.items.empty()));
+    const int chosen = RunMenu(
+        anchor, BarNotificationMenuRows(feed.center.CenterVisible(), config->doNotDisturb, !feed.store.items.empty()));
     if (shutDown) return;
     switch (chosen) {
         case kBarToggleCenter:
-            if (center.CenterVisible()) {
-                center.HideCenter();
+            if (feed.center.CenterVisible()) {
+                feed.center.HideCenter();
             } else {
                 ShowNotificationCenter();
             }
             return;
         case kBarToggleDoNotDisturb:
-            if (callbacks.onDoNotDisturbChanged) callbacks.onDoNotDisturbChanged(!config->doNotDisturb);
-            if (config->doNotDisturb) center.HideBanners();
-            center.UpdateItems(store.items, config->doNotDisturb);
-            Redraw();
+            feed.SetDoNotDisturb(!config->doNotDisturb);
             return;
-        case kBarClearNotifications: {
-            const uint64_t watermark = store.ClearAll();
-            if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(watermark);
-            center.UpdateItems(store.items, config->doNotDisturb);
-            Redraw();
+        case kBarClearNotifications:
+            feed.ClearAll();
             return;
-        }
         case kBarNotificationSettings:
             actions.shellOpen(L"ms-settings:notifications", L"");
             return;

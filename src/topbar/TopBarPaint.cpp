@@ -188,7 +188,7 @@ std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
         case kTopBarBattery:
             return std::to_wstring(status.batteryPercent) + (status.acOnline ? L"ac" : L"dc");
         case kTopBarNotifications:
-            return config->doNotDisturb ? L"dnd" : store.unreadCount >= 1 ? L"unread" : L"";
+            return config->doNotDisturb ? L"dnd" : feed.store.unreadCount >= 1 ? L"unread" : L"";
         case kTopBarTrayToggle:
             return trayCollapsed ? L"collapsed" : L"open";
         default:
@@ -456,7 +456,7 @@ void TopBarWindow::PaintItem(ID2D1DeviceContext* context, const TopBarItem& item
             if (config->doNotDisturb) {
                 context->DrawLine(D2D1::Point2F(cx - 6.2f * s, cy - 5.2f * s),
                                   D2D1::Point2F(cx + 6.2f * s, cy + 5.2f * s), p.text.Get(), 1.6f * s);
-            } else if (store.unreadCount >= 1) {
+            } else if (feed.store.unreadCount >= 1) {
                 ComPtr<ID2D1SolidColorBrush> ring;
                 const D2D1_POINT_2F dot = D2D1::Point2F(cx + 4.6f * s, cy - 4.4f * s);
                 if (SUCCEEDED(context->CreateSolidColorBrush(pass.colors.unreadRing, &ring))) {

@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "render/CompositionHost.h"
 #include "render/GraphicsDevice.h"
-#include "render/raster/Blend.h"
 #include "topbar/PopoverPlacement.h"
 #include "topbar/PopoverSize.h"
 
@@ -152,7 +151,7 @@ bool TopBarPopover::AnsweredBefore() const { return (answeredKinds >> static_cas
 
 bool TopBarPopover::RefreshData(bool scanWifi) {
     PopoverReadPlan plan = PlanPopoverReads(kind, *config, scanWifi, hotspotSwitching, monitor);
-    plan.edits = localEdits;
+    plan.userEditCount = userEditCount;
     reader.Ask([reads = services, plan] { return ReadPopoverData(reads, plan); }, Window(), WM_POPOVER_DATA_READY,
                services.startWorker);
     // A panel that has shown its answers once opens at once with them, and
@@ -172,7 +171,7 @@ void TopBarPopover::Fill(const PopoverReading& reading) {
     answeredKinds |= 1u << static_cast<int>(plan.kind);
     // Only the newest question's answer is ever taken: one asked in this opening.
     awaitingAnswer = false;
-    const bool unedited = plan.edits == localEdits;
+    const bool unedited = plan.userEditCount == userEditCount;
     if (unedited) {
         volume = reading.status.volume;
         muted = reading.status.muted;
@@ -251,48 +250,6 @@ void TopBarPopover::Present() {
     if (host && host->compositor) host->compositor.Commit();
 }
 
-namespace {
-
-raster::Rect Union(const raster::Rect& a, const raster::Rect& b) {
-    if (a.IsEmpty()) return b;
-    if (b.IsEmpty()) return a;
-    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-    return {x, y, std::max(a.Right(), b.Right()) - x, std::max(a.Bottom(), b.Bottom()) - y};
-}
-
-}  // namespace
-
-bool TopBarPopover::PlaceTextRuns(raster::Image& frame, const std::vector<PopoverTextRun>& runs,
-                                  raster::Rect& changed) {
-    const raster::Rect bounds = {0, 0, frame.Width(), frame.Height()};
-    for (const PopoverTextRun& run : runs) {
-        const raster::Rect box = PopoverTextRunBox(run, scale);
-        const raster::Rect shown = raster::Intersect(box, bounds);
-        if (shown.IsEmpty()) continue;
-        const raster::Image* piece =
-            host->paintedPixels.Get(*host, PopoverTextRunKey(run, box), box.width, box.height,
-                                    [&](ID2D1DeviceContext* context) { DrawPopoverTextRun(context, run, box); });
-        if (!piece) return false;
-        raster::DrawImage(frame.View(), piece->View(), box.x, box.y);
-        changed = Union(changed, shown);
-    }
-    return true;
-}
-
-bool TopBarPopover::PlaceTickingTexts(raster::Image& frame, const std::vector<PopoverTextRun>& ticking,
-                                      raster::Rect& changed) {
-    const raster::Rect bounds = {0, 0, frame.Width(), frame.Height()};
-    std::vector<PopoverTextRun> glyphs;
-    for (const PopoverTextRun& run : ticking) {
-        // All the run may reach, whatever its characters were before.
-        changed = Union(changed, raster::Intersect(PopoverTextRunBox(run, scale), bounds));
-        for (PopoverTextRun& glyph : SplitPopoverTextRun(run, device->dwriteFactory.Get())) {
-            glyphs.push_back(std::move(glyph));
-        }
-    }
-    return PlaceTextRuns(frame, glyphs, changed);
-}
-
 void TopBarPopover::PaintWithKeptTexts() {
     const bool dark = Glass().dark;
     SYSTEMTIME now = {};
@@ -301,11 +258,11 @@ void TopBarPopover::PaintWithKeptTexts() {
     } else {
         GetLocalTime(&now);
     }
-    const std::wstring key = PopoverFrameKey(*this, dark, now);
+    const std::optional<PopoverFrameKey> key = PopoverFrameKeyFor(*this, dark, now);
     PopoverKeptFrame& kept = keptFrames[static_cast<size_t>(kind) % keptFrames.size()];
     raster::Image frame;
     std::vector<PopoverTextRun> ticking;
-    if (!key.empty() && key == kept.key) {
+    if (key && key == kept.key) {
         // Nothing but the ticking texts can differ from the kept frame.
         frame = kept.pixels;
         hits = kept.hits;
@@ -323,24 +280,24 @@ void TopBarPopover::PaintWithKeptTexts() {
         if (!painted) return;
         frame = Content().surface.Pixels();
         raster::Rect placed;
-        if (!PlaceTextRuns(frame, runs, placed)) return;
-        if (!key.empty()) {
+        if (!PlacePopoverTextRuns(*host, scale, frame, runs, placed)) return;
+        if (key) {
             kept = {key, frame, hits, volumeTrack, brightnessTrack, ticking, {}};
             for (const PopoverTextRun& run : ticking) kept.formats.emplace_back(run.format);
         }
-        surfaceFrameKey.clear();
+        surfaceFrameKey.reset();
     }
     raster::Rect changed;
-    if (!PlaceTickingTexts(frame, ticking, changed)) return;
+    if (!PlacePopoverTickingTexts(*host, device->dwriteFactory.Get(), scale, frame, ticking, changed)) return;
     // A surface that shows this frame already changes only where the ticking
     // texts fall: the compositor redraws just that.
     HRESULT hr = S_OK;
-    if (key.empty() || key != surfaceFrameKey) {
+    if (!key || key != surfaceFrameKey) {
         hr = Content().surface.SetPixels(frame);
     } else if (!changed.IsEmpty()) {
         hr = Content().surface.SetPixelsIn(frame, RECT{changed.x, changed.y, changed.Right(), changed.Bottom()});
     }
-    surfaceFrameKey = SUCCEEDED(hr) ? key : std::wstring();
+    surfaceFrameKey = SUCCEEDED(hr) ? key : std::nullopt;
     if (FAILED(hr)) host->ReportDrawFailure(hr);
 }
 
@@ -352,7 +309,7 @@ void TopBarPopover::Redraw() {
         const int h = std::max(PixelsOf(height, scale), 32);
         const SurfaceFit fit = Content().Fit(*host, w, h);
         if (fit == SurfaceFit::Failed) return;
-        if (fit == SurfaceFit::MadeAnew) surfaceFrameKey.clear();
+        if (fit == SurfaceFit::MadeAnew) surfaceFrameKey.reset();
         if (device->d2dFactory && device->dwriteFactory) PaintWithKeptTexts();
         Content().sprite.Offset({kMarginDip * scale, kMarginDip * scale, 0.0f});
         Content().sprite.Size({static_cast<float>(w), static_cast<float>(h)});

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,16 +121,8 @@ public:
     // Painting (TopBarPopoverPaint.cpp, ControlCenterPaint.cpp): the content
     // of the current kind, recording hits and slider tracks.
     void Paint(ID2D1DeviceContext* context, bool dark);
-    float ScaleValue(float value) const;
-    D2D1_RECT_F ScaleRect(float left, float top, float right, float bottom) const;
-    // What the control center's tiles show, from the records below.
-    ControlCenterTileState TileState() const;
     void AddHit(int32_t id, float left, float top, float right, float bottom, int32_t index = -1);
     bool IsHovered(int32_t id, int32_t index) const;
-    static void SetTextAlign(IDWriteTextFormat* format, DWRITE_TEXT_ALIGNMENT alignment);
-    // A link button 24 DIPs high at row top y.
-    void DrawLinkRow(ID2D1DeviceContext* context, const PopoverPalette& palette, float y, int32_t id, float left,
-                     float right, const std::wstring& text);
     void DrawTile(ID2D1DeviceContext* context, const PopoverPalette& palette, float x, float y, float width,
                   bool active, const std::wstring& title, const std::wstring& status, int32_t index,
                   const std::wstring& key);
@@ -148,8 +141,8 @@ public:
     GraphicsDevice* device = nullptr;
     CompositionHost* host = nullptr;
     Callbacks callbacks;
-    // The key of the kept frame the surface shows; empty for any other picture.
-    std::wstring surfaceFrameKey;
+    // The key of the kept frame the surface shows; none for any other picture.
+    std::optional<PopoverFrameKey> surfaceFrameKey;
     PopoverKind kind = PopoverKind::None;
     HMONITOR monitor = nullptr;
     POINT anchor = {0, 0};  // physical pixels: the panel's right edge and top
@@ -160,6 +153,8 @@ public:
         std::vector<std::wstring> controlCenterTiles;
         bool ccShowBrightness = false;
         bool ccShowVolume = false;
+
+        bool operator==(const LayoutSettings&) const = default;
     };
     static LayoutSettings LayoutSettingsOf(const DockConfig& c) {
         return {c.showLunarCalendar, c.controlCenterTiles, c.ccShowBrightness, c.ccShowVolume};
@@ -216,8 +211,9 @@ public:
     // The system calls; tests replace members.
     PopoverServices services;
     BackgroundReader<PopoverReading> reader;
-    // The user's own changes to what the panel shows (drags, tiles, closed apps).
-    uint64_t localEdits = 0;
+    // How many changes the user made to what the panel shows (drags, tiles,
+    // closed apps): an answer asked before the latest one does not undo it.
+    uint64_t userEditCount = 0;
     // Bit k: the panel of kind k has been filled with answers at least once.
     uint32_t answeredKinds = 0;
     // What the panel holds was read before this opening: another moment's
@@ -230,12 +226,6 @@ private:
     // The panel's shapes drawn, then its texts placed from kept pixels; a
     // kept frame instead of both when the panel shows what it kept.
     void PaintWithKeptTexts();
-    // The runs' kept pixels over the frame; false when one cannot be painted.
-    // `changed` grows by the boxes placed.
-    bool PlaceTextRuns(raster::Image& frame, const std::vector<PopoverTextRun>& runs, raster::Rect& changed);
-    // The same for texts that change by the second, from kept glyphs;
-    // `changed` takes in all they may reach, their old characters too.
-    bool PlaceTickingTexts(raster::Image& frame, const std::vector<PopoverTextRun>& ticking, raster::Rect& changed);
     void BuildTree();
     // Tints and bounds the glass for the current size; the window rectangle.
     RECT ArrangeGlass();
@@ -250,5 +240,7 @@ private:
     bool TrayRowRunning(int32_t index);
     void SlideTo(int32_t slider, float x);
     void StartHotspotSwitch();
-    static DWORD WINAPI HotspotThreadProc(void* parameter);
 };
+
+// What the control center shows of the machine, from the popover's records.
+ControlCenterState ControlCenterStateOf(const TopBarPopover& popover);

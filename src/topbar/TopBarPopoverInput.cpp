@@ -54,7 +54,7 @@ bool InList(const List& list, int32_t index) {
 const HitItem* TopBarPopover::HitTest(float x, float y) const { return FindHitItem(hits, x, y); }
 
 void TopBarPopover::DragSlider(float x) {
-    ++localEdits;
+    ++userEditCount;
     if (dragSlider == kVolumeDrag) {
         const float t = SliderValueAt(x, volumeTrack.left, volumeTrack.right);
         volume = t;
@@ -249,7 +249,7 @@ void TopBarPopover::OnClick(HitItem hit, float x, float y) {
             if (!TrayRowRunning(hit.index)) return;
             const TrayIconInfo app = trayApps[hit.index];
             const std::wstring key = NormalizePathKey(app.key);
-            ++localEdits;
+            ++userEditCount;
             services.forgetTrayIcon(key);
             services.closeTrayApp(app);
             trayApps.erase(RemoveTrayItemsByKey(trayApps.begin(), trayApps.end(), key), trayApps.end());

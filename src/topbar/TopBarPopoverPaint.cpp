@@ -260,9 +260,9 @@ void PaintCalendar(const PopoverPen& pen) {
     const float y0 = lunar ? 86 : 70;
     _snwprintf(text, 63, L"%d年%d月", p.calendarYear, p.calendarMonth);
     pen.Text(text, c.body.Get(), kLeading, 14, y0, 124, y0 + 24, c.text.Get());
-    p.DrawLinkRow(pen.context, c, y0, kPopoverHitPreviousMonth, w - 114, w - 88, L"<");
-    p.DrawLinkRow(pen.context, c, y0, kPopoverHitToday, w - 84, w - 44, L"今天");
-    p.DrawLinkRow(pen.context, c, y0, kPopoverHitNextMonth, w - 40, w - 14, L">");
+    pen.LinkRow(y0, kPopoverHitPreviousMonth, w - 114, w - 88, L"<");
+    pen.LinkRow(y0, kPopoverHitToday, w - 84, w - 44, L"今天");
+    pen.LinkRow(y0, kPopoverHitNextMonth, w - 40, w - 14, L">");
 
     const float cw = (w - 28) / 7;
     static const wchar_t* const kColumns[7] = {L"一", L"二", L"三", L"四", L"五", L"六", L"日"};
@@ -353,7 +353,7 @@ void DrawTrayIcon(const PopoverPen& pen, const std::vector<uint8_t>& pixels, flo
                                          &props, &bitmap))) {
         return;
     }
-    pen.context->DrawBitmap(bitmap.Get(), pen.popover.ScaleRect(20, y + 6, 40, y + 26), hidden ? 0.45f : 1.0f,
+    pen.context->DrawBitmap(bitmap.Get(), pen.Rect(20, y + 6, 40, y + 26), hidden ? 0.45f : 1.0f,
                             D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
 }
 
@@ -446,12 +446,6 @@ void TopBarPopover::Paint(ID2D1DeviceContext* context, bool dark) {
     }
 }
 
-float TopBarPopover::ScaleValue(float value) const { return value * scale; }
-
-D2D1_RECT_F TopBarPopover::ScaleRect(float left, float top, float right, float bottom) const {
-    return D2D1::RectF(left * scale, top * scale, right * scale, bottom * scale);
-}
-
 void TopBarPopover::AddHit(int32_t id, float left, float top, float right, float bottom, int32_t index) {
     hits.push_back(HitItem{id, left, top, right, bottom, index});
 }
@@ -460,14 +454,8 @@ bool TopBarPopover::IsHovered(int32_t id, int32_t index) const {
     return id != 0 && id == hoverId && index == hoverIndex;
 }
 
-void TopBarPopover::SetTextAlign(IDWriteTextFormat* format, DWRITE_TEXT_ALIGNMENT alignment) {
-    SetPopoverTextAlign(format, alignment);
-}
-
-void TopBarPopover::DrawLinkRow(ID2D1DeviceContext* context, const PopoverPalette& palette, float y, int32_t id,
-                                float left, float right, const std::wstring& text) {
-    const PopoverPen pen{*this, context, device ? device->d2dFactory.Get() : nullptr, palette};
-    AddHit(id, left, y, right, y + 24);
-    pen.Card(left, y, right, y + 24, 6, IsHovered(id, -1) ? palette.hover.Get() : palette.card.Get());
-    pen.Text(text, palette.smallText.Get(), kCentre, left, y, right, y + 24, palette.text.Get());
+void PopoverPen::LinkRow(float y, int32_t id, float left, float right, const std::wstring& text) const {
+    popover.AddHit(id, left, y, right, y + 24);
+    Card(left, y, right, y + 24, 6, popover.IsHovered(id, -1) ? palette.hover.Get() : palette.card.Get());
+    Text(text, palette.smallText.Get(), kCentre, left, y, right, y + 24, palette.text.Get());
 }

@@ -1,22 +1,7 @@
-// The bar's status refresh: the one-second tick on the UI thread, the worker
-// that collects the full status at most once at a time, and the hand-over of
-// its result.
-#include <objbase.h>
-
-#include <system_error>
-
+// The bar's status refresh: the one-second tick on the UI thread and the
+// adoption of what the status worker collected.
 #include "config/PathText.h"
-#include "platform/ExceptionGuard.h"
 #include "topbar/TopBarWindow.h"
-
-struct TopBarWindow::WorkerContext {
-    std::shared_ptr<AsyncStatusSlot> slot;
-    std::shared_ptr<std::atomic<bool>> busyFlag;
-    HWND window = nullptr;
-    HWND foregroundWindow = nullptr;
-    vantreel::SystemStatusSnapshot previous;
-    std::function<vantreel::SystemStatusSnapshot(bool, const vantreel::SystemStatusSnapshot*, HWND)> collect;
-};
 
 bool TrayIconListsDiffer(const std::vector<TrayIconInfo>& a, const std::vector<TrayIconInfo>& b) {
     if (a.size() != b.size()) return true;
@@ -65,8 +50,8 @@ void TopBarWindow::StatusTick() {
     }
 
     // A read whose message was lost is taken here, a tick later.
-    TakeNotifications();
-    RequestNotifications(false);
+    feed.Take(monitor, scale, hiddenForFullscreen);
+    feed.RequestPoll(false, system.startWorker, Window(), WM_TOPBAR_NOTIFICATIONS_READY);
     if (relayout) Layout();
     if (redraw) Redraw();
     RefreshActiveApp();
@@ -74,52 +59,12 @@ void TopBarWindow::StatusTick() {
 }
 
 void TopBarWindow::RefreshStatusAsync() {
-    if (busyFlag->exchange(true)) return;  // one worker at a time; this request is dropped
-    auto context = std::make_shared<WorkerContext>();
-    context->slot = slot;
-    context->busyFlag = busyFlag;
-    context->window = Window();
-    context->foregroundWindow = foreground.hwnd;
-    context->previous = status;
-    context->collect = system.collectStatus;
-    try {
-        system.startWorker([context] { StatusThreadProc(context); });
-    } catch (...) {
-        // No worker runs to clear the flag: clear it here, or no status
-        // worker would ever start again.
-        busyFlag->store(false);
-        throw;
-    }
-}
-
-void TopBarWindow::StatusThreadProc(const std::shared_ptr<WorkerContext>& context) { StatusWorker(*context); }
-
-void TopBarWindow::StatusWorker(WorkerContext& context) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-    vantreel::SystemStatusSnapshot result;
-    try {
-        result = context.collect(true, &context.previous, context.foregroundWindow);
-    } catch (...) {
-        platform::LogCaughtException(L"TopBarWindow::StatusWorker");
-        result = context.previous;
-    }
-    {
-        std::lock_guard<std::mutex> lock(context.slot->mutex);
-        context.slot->result = std::make_shared<vantreel::SystemStatusSnapshot>(std::move(result));
-    }
-    context.busyFlag->store(false);
-    if (context.window) PostMessageW(context.window, WM_TOPBAR_STATUS_READY, 0, 0);
-    if (SUCCEEDED(com)) CoUninitialize();
+    statusWorker.Start(system.startWorker, system.collectStatus, Window(), WM_TOPBAR_STATUS_READY, foreground.hwnd,
+                       status);
 }
 
 void TopBarWindow::ConsumeAsyncStatus() {
-    std::shared_ptr<vantreel::SystemStatusSnapshot> taken;
-    {
-        std::lock_guard<std::mutex> lock(slot->mutex);
-        taken = std::move(slot->result);
-        slot->result.reset();
-    }
+    const std::shared_ptr<vantreel::SystemStatusSnapshot> taken = statusWorker.Take();
     if (!taken) return;
     vantreel::SystemStatusSnapshot fresh = *taken;
     fresh.clockText = status.clockText;  // the tick owns the clock

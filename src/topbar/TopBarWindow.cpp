@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/Log.h"
 #include "config/PathText.h"
@@ -72,23 +73,34 @@ void TopBarWindow::Initialize(HINSTANCE moduleInstance, GraphicsDevice& graphics
     popover.host = host;
     TopBarPopover::Callbacks popoverCallbacks;
     popoverCallbacks.onStatusChanged = [this] { OnPopoverStatusChanged(); };
-    popoverCallbacks.onThemeChange = [this](GlassTheme theme) { OnPopoverThemeChange(theme); };
-    popoverCallbacks.onToggleNativeTaskbar = [this] { OnPopoverToggleNativeTaskbar(); };
-    popoverCallbacks.onOpenNotificationCenter = [this] { OnPopoverOpenNotificationCenter(); };
-    popoverCallbacks.onHiddenTrayAppToggled = [this](const std::wstring& key) { OnPopoverHiddenTrayAppsChanged(key); };
+    popoverCallbacks.onThemeChange = [this](GlassTheme theme) {
+        if (callbacks.onSetTheme) callbacks.onSetTheme(theme);
+    };
+    popoverCallbacks.onToggleNativeTaskbar = [this] {
+        if (callbacks.onToggleNativeTaskbar) callbacks.onToggleNativeTaskbar();
+    };
+    popoverCallbacks.onOpenNotificationCenter = [this] { ShowNotificationCenter(); };
+    popoverCallbacks.onHiddenTrayAppToggled = [this](const std::wstring& key) { ToggleHiddenTrayKey(key); };
     popoverCallbacks.onHidden = [this] { OnPopoverHidden(); };
     popoverCallbacks.onSwitchKind = [this](PopoverKind kind) { OnPopoverSwitchKind(kind); };
     popover.callbacks = std::move(popoverCallbacks);
 
-    center.instance = instance;
-    center.device = device;
-    center.host = host;
-    NotificationCenterWindow::Callbacks centerCallbacks;
-    centerCallbacks.onDismiss = [this](int64_t id) { OnNotificationDismiss(id); };
-    centerCallbacks.onClearAll = [this] { OnNotificationsClearAll(); };
-    centerCallbacks.onSetDoNotDisturb = [this](bool on) { OnNotificationDoNotDisturb(on); };
-    centerCallbacks.onHidden = [this] { OnNotificationCenterHidden(); };
-    center.callbacks = std::move(centerCallbacks);
+    NotificationFeed::Callbacks feedCallbacks;
+    feedCallbacks.onChanged = [this] { Redraw(); };
+    feedCallbacks.onCleared = [this](uint64_t watermark) {
+        if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(watermark);
+    };
+    feedCallbacks.onDoNotDisturbChanged = [this](bool on) {
+        if (callbacks.onDoNotDisturbChanged) callbacks.onDoNotDisturbChanged(on);
+    };
+    feedCallbacks.onCenterHidden = [this] {
+        if (activeItemId == kTopBarNotifications) {
+            activeItemId = 0;
+            Redraw();
+        }
+        if (callbacks.onPopupClosed) callbacks.onPopupClosed();
+    };
+    feed.Initialize(instance, graphics, composition, std::move(feedCallbacks));
 
     // Until the first full collection the bar shows the snapshot's defaults
     // with a real clock and input indicator.
@@ -98,12 +110,12 @@ void TopBarWindow::Initialize(HINSTANCE moduleInstance, GraphicsDevice& graphics
     system.startTrayMonitor();
 }
 
-// ---- popover and center callbacks ----
+// ---- popover callbacks ----
 
 void TopBarWindow::OnPopoverStatusChanged() {
     // A slider drag calls this at every step: the status comes from the worker,
     // never from a collection here, which would wait on the radios each time.
-    if (busyFlag->load()) {
+    if (statusWorker.Busy()) {
         statusWantedAgain = true;
     } else {
         RefreshStatusAsync();
@@ -113,18 +125,6 @@ void TopBarWindow::OnPopoverStatusChanged() {
     Layout();
     Redraw();
 }
-
-void TopBarWindow::OnPopoverThemeChange(GlassTheme theme) {
-    if (callbacks.onSetTheme) callbacks.onSetTheme(theme);
-}
-
-void TopBarWindow::OnPopoverToggleNativeTaskbar() {
-    if (callbacks.onToggleNativeTaskbar) callbacks.onToggleNativeTaskbar();
-}
-
-void TopBarWindow::OnPopoverOpenNotificationCenter() { ShowNotificationCenter(); }
-
-void TopBarWindow::OnPopoverHiddenTrayAppsChanged(const std::wstring& key) { ToggleHiddenTrayKey(key); }
 
 void TopBarWindow::OnPopoverHidden() {
     activeItemId = 0;
@@ -142,7 +142,7 @@ void TopBarWindow::OnPopoverSwitchKind(PopoverKind kind) {
                                               kTopBarClock,
                                               kTopBarTrayOverflow};
     const int32_t k = static_cast<int32_t>(kind);
-    const int32_t id = k >= 1 && k <= 7 ? kItemOfKind[k] : 0;
+    const int32_t id = k >= 1 && k < static_cast<int32_t>(std::size(kItemOfKind)) ? kItemOfKind[k] : 0;
     float x = barWidthDip - 10.0f;
     for (const auto& item : items) {
         if (item.id == id) {
@@ -157,40 +157,13 @@ void TopBarWindow::OnPopoverSwitchKind(PopoverKind kind) {
     popover.Show(kind, monitor, anchor, *config, scale);
 }
 
-void TopBarWindow::OnNotificationDismiss(int64_t id) {
-    store.Dismiss(id);
-    center.UpdateItems(store.items, config->doNotDisturb);
-    Redraw();
-}
-
-void TopBarWindow::OnNotificationsClearAll() {
-    const uint64_t watermark = store.ClearAll();
-    if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(watermark);
-    center.UpdateItems(store.items, config->doNotDisturb);
-    Redraw();
-}
-
-void TopBarWindow::OnNotificationDoNotDisturb(bool on) {
-    if (callbacks.onDoNotDisturbChanged) callbacks.onDoNotDisturbChanged(on);
-    if (on) center.HideBanners();
-    center.UpdateItems(store.items, config->doNotDisturb);
-    Redraw();
-}
-
-void TopBarWindow::OnNotificationCenterHidden() {
-    if (activeItemId == kTopBarNotifications) {
-        activeItemId = 0;
-        Redraw();
-    }
-    if (callbacks.onPopupClosed) callbacks.onPopupClosed();
-}
-
 // ---- window and placement ----
 
 void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration, float scaleFactor) {
     if (shutDown) return;
     monitor = monitorHandle;
     config = ConfigView(configuration);
+    feed.config = config;
     scale = scaleFactor > 1.0f ? scaleFactor : 1.0f;
     showTopBar = config->showTopBar;
     reserveSpace = config->topBarReserveSpace;
@@ -199,8 +172,8 @@ void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration
     if (!showTopBar && !(Window() && IsWindow(Window()))) return;
 
     CreateBarWindow();
-    store.SetClearedWatermark(config->clearedNotifWatermark);
-    RequestNotifications(true);
+    feed.FollowConfig();
+    feed.RequestPoll(true, system.startWorker, Window(), WM_TOPBAR_NOTIFICATIONS_READY);
     foreground = system.foregroundApp(&foreground);
     status = system.collectStatus(false, &status, foreground.hwnd);
     RefreshStatusAsync();
@@ -208,12 +181,12 @@ void TopBarWindow::Apply(HMONITOR monitorHandle, const DockConfig& configuration
     RebuildTrayItems();
     UpdatePosition();
     popover.UpdateConfig(*config, scale);
-    center.UpdateConfig(*config, scale);
+    feed.center.UpdateConfig(*config, scale);
 }
 
 void TopBarWindow::FollowConfig() {
     if (shutDown) return;
-    store.SetClearedWatermark(config->clearedNotifWatermark);
+    feed.FollowConfig();
     if (trayCollapsed == config->topBarTrayCollapsed) return;
     trayCollapsed = config->topBarTrayCollapsed;
     if (!Window()) return;
@@ -323,8 +296,8 @@ void TopBarWindow::ApplyFullscreenHiding() {
     if (!Window() || !showTopBar) return;
     if (hidden) {
         popover.Hide();
-        center.HideCenter();
-        center.HideBanners();
+        feed.center.HideCenter();
+        feed.center.HideBanners();
         ShowWindow(Window(), SW_HIDE);
         return;
     }
@@ -335,38 +308,11 @@ void TopBarWindow::ApplyFullscreenHiding() {
 void TopBarWindow::ShowNotificationCenter() {
     popover.Hide();
     // The center opens with what the store holds; a fresh read follows it in.
-    RequestNotifications(true);
-    store.MarkAllRead();
+    feed.RequestPoll(true, system.startWorker, Window(), WM_TOPBAR_NOTIFICATIONS_READY);
+    feed.store.MarkAllRead();
     activeItemId = kTopBarNotifications;
     Redraw();
-    center.ShowCenter(monitor, *config, scale, store.items, config->doNotDisturb);
-}
-
-void TopBarWindow::RequestNotifications(bool force) {
-    const HWND target = Window();
-    store.RequestPoll(force, system.startWorker, [target] {
-        if (target) PostMessageW(target, WM_TOPBAR_NOTIFICATIONS_READY, 0, 0);
-    });
-    // The store corrects a watermark that the clock fell behind; the saved one
-    // follows, or the next configuration applied would bring it back.
-    if (store.clearedWatermark != config->clearedNotifWatermark) {
-        if (callbacks.onNotificationsCleared) callbacks.onNotificationsCleared(store.clearedWatermark);
-    }
-}
-
-void TopBarWindow::TakeNotifications() {
-    std::vector<NotificationItem> newItems;
-    if (!store.TakePolled(newItems)) return;
-    if (center.CenterVisible()) {
-        store.MarkAllRead();
-        center.UpdateItems(store.items, config->doNotDisturb);
-    } else if (!newItems.empty() && !config->doNotDisturb && !hiddenForFullscreen) {
-        center.ShowBanners(newItems, monitor, *config, scale);
-    } else if (!newItems.empty()) {
-        LogMessage(L"Banners: %llu new toasts kept back (%s)", static_cast<unsigned long long>(newItems.size()),
-                   config->doNotDisturb ? L"do not disturb" : L"full screen");
-    }
-    Redraw();  // the unread dot may change
+    feed.center.ShowCenter(monitor, *config, scale, feed.store.items, config->doNotDisturb);
 }
 
 void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
@@ -383,7 +329,7 @@ void TopBarWindow::RecoverDevice() {
     Content().Reset();
     Glass().UpdateTint(config->theme, config->glassOpacity, scale);
     popover.UpdateConfig(*config, scale);
-    center.UpdateConfig(*config, scale);
+    feed.center.UpdateConfig(*config, scale);
     Redraw();
 }
 
@@ -391,7 +337,7 @@ void TopBarWindow::Shutdown() {
     if (shutDown) return;
     shutDown = true;
     popover.Hide();
-    center.Shutdown();
+    feed.center.Shutdown();
     RemoveAppBar();
     if (Window()) {
         KillTimer(Window(), kStatusTimer);

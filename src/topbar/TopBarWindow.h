@@ -1,32 +1,26 @@
 #pragma once
 // The top status bar: one borderless, topmost, never-activated window across
 // the top edge of the dock's monitor, drawn through the composition host on a
-// glass backdrop. It owns its popover, the notification store and the
-// notification center, keeps its status current with a one-second tick and a
-// worker thread, reserves its band as a shell app bar and hides while a
-// full-screen window covers its monitor.
+// glass backdrop. It owns its popover and the notification feed, keeps its
+// status current with a one-second tick and a worker thread, reserves its band
+// as a shell app bar and hides while a full-screen window covers its monitor.
 //
-// Everything runs on the UI thread except the status worker, which shares only
-// `slot` and `busyFlag` (shared pointers, so a worker that outlives the bar
-// still writes into live objects).
+// Everything runs on the UI thread except the status worker and the feed's
+// read of the notification database.
 
 #include <windows.h>
 #include <shellapi.h>
 #include <wincodec.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "config/ConfigView.h"
 #include "platform/WindowBase.h"
-#include "notify/NotificationCenterWindow.h"
-#include "notify/NotificationStore.h"
+#include "notify/NotificationFeed.h"
 #include "render/GlassWindow.h"
 #include "render/GlassTheme.h"
 #include "render/comp/Compositor.h"
@@ -39,6 +33,7 @@
 #include "topbar/TopBarActions.h"
 #include "topbar/TopBarLayout.h"
 #include "topbar/TopBarPopover.h"
+#include "topbar/TopBarStatusWorker.h"
 
 class GraphicsDevice;
 class CompositionHost;
@@ -46,7 +41,7 @@ class MacMenuWindow;
 
 // Posted by the status worker when its result waits in the slot.
 constexpr UINT WM_TOPBAR_STATUS_READY = 0x803F;
-// Posted by the notification store's worker when its read waits to be taken.
+// Posted by the notification feed's worker when its read waits to be taken.
 constexpr UINT WM_TOPBAR_NOTIFICATIONS_READY = 0x8042;
 // The callback message of the bar's app-bar registration.
 constexpr UINT WM_TOPBAR_APPBAR_NOTIFY = 0x8037;
@@ -111,12 +106,6 @@ public:
         Callbacks& operator=(Callbacks&& other) noexcept = default;
     };
 
-    // The worker's hand-over: the newest full status not yet taken.
-    struct AsyncStatusSlot {
-        std::mutex mutex;
-        std::shared_ptr<vantreel::SystemStatusSnapshot> result;
-    };
-
     TopBarWindow() = default;
     TopBarWindow(const TopBarWindow&) = delete;
     TopBarWindow& operator=(const TopBarWindow&) = delete;
@@ -148,10 +137,6 @@ public:
     // pixel short of the monitor): the bar stays hidden while either says so.
     void SetShellFullscreen(bool fullscreen);
     void ShowNotificationCenter();
-    // Reads the notification database on a worker; its result comes back as
-    // WM_TOPBAR_NOTIFICATIONS_READY and TakeNotifications adopts it.
-    void RequestNotifications(bool force);
-    void TakeNotifications();
     void ToggleHiddenTrayKey(const std::wstring& key);
     // Runs once; later calls do nothing.
     void Shutdown();
@@ -193,18 +178,10 @@ public:
     // A wheel step at a screen point; false when it is not over the speaker.
     bool OnWheel(WPARAM wParam, LPARAM lParam);
 
-    // The popover's and the center's callbacks.
+    // The popover's and the feed's callbacks that do more than pass a call on.
     void OnPopoverStatusChanged();
-    void OnPopoverThemeChange(GlassTheme theme);
-    void OnPopoverToggleNativeTaskbar();
-    void OnPopoverOpenNotificationCenter();
-    void OnPopoverHiddenTrayAppsChanged(const std::wstring& key);
     void OnPopoverHidden();
     void OnPopoverSwitchKind(PopoverKind kind);
-    void OnNotificationDismiss(int64_t id);
-    void OnNotificationsClearAll();
-    void OnNotificationDoNotDisturb(bool on);
-    void OnNotificationCenterHidden();
 
     HINSTANCE instance = nullptr;
     GraphicsDevice* device = nullptr;
@@ -212,8 +189,7 @@ public:
     MacMenuWindow* menu = nullptr;
     Callbacks callbacks;
     TopBarPopover popover;
-    NotificationStore store;
-    NotificationCenterWindow center;
+    NotificationFeed feed;
     HMONITOR monitor = nullptr;
     RECT monitorRect = {0, 0, 0, 0};
     float scale = 1.0f;
@@ -243,8 +219,7 @@ public:
     int32_t statusTickCount = 0;
     vantreel::SystemStatusSnapshot status;
     vantreel::ForegroundAppInfo foreground;
-    std::shared_ptr<AsyncStatusSlot> slot = std::make_shared<AsyncStatusSlot>();
-    std::shared_ptr<std::atomic<bool>> busyFlag = std::make_shared<std::atomic<bool>>(false);
+    TopBarStatusWorker statusWorker;
     // The popover changed something while a worker ran: one more when it answers.
     bool statusWantedAgain = false;
     std::vector<TrayIconInfo> trayIcons;
@@ -260,10 +235,7 @@ public:
     std::function<int(POINT anchor, const std::vector<MacMenuItem>& rows)> showMenu;
 
 private:
-    struct WorkerContext;
     struct PaintPass;
-    static void StatusThreadProc(const std::shared_ptr<WorkerContext>& context);
-    static void StatusWorker(WorkerContext& context);
     void ApplyFullscreenHiding();
     void PaintItem(ID2D1DeviceContext* context, const TopBarItem& item, const PaintPass& pass);
     // Where each item's piece stands now and what decides its pixels.
@@ -279,9 +251,6 @@ private:
     void OnMouseLeave();
     int RunMenu(POINT anchor, const std::vector<MacMenuItem>& rows);
     void OpenLeftMenu(const TopBarItem& item);
-    void RunLeftMenuCommand(int command, const vantreel::ForegroundAppInfo& front);
-    void PlaceFrontWindow(int command, HWND window);
-    void OpenDownloads();
     void ToggleTrayCollapsed();
     void ShowInputMenu(POINT anchor);
     void ShowNotificationMenu(POINT anchor);

@@ -1,6 +1,6 @@
 // The popover's window-free parts: panel sizes, placement on the monitor, the
 // control-center grid and tile faces, the calendar month, battery texts, the
-// slider knob, the Wi-Fi list window and the tray-key edits.
+// slider knob, the Wi-Fi list window, the tray-key edits and the kept frame's key.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +9,11 @@
 #include "topbar/ControlCenterGrid.h"
 #include "topbar/ControlCenterTiles.h"
 #include "topbar/PopoverCalendar.h"
+#include "topbar/PopoverKeptFrame.h"
 #include "topbar/PopoverPlacement.h"
 #include "topbar/PopoverSize.h"
 #include "topbar/PopoverTexts.h"
+#include "topbar/TopBarPopover.h"
 #include "topbar/TrayItemKeys.h"
 
 namespace {
@@ -265,4 +267,22 @@ TEST(PopoverParts, TrayKeysDropAndToggle) {
     EXPECT_EQ(hidden, (std::vector<std::wstring>{L"c:\\x.exe", L"c:\\a.exe"}));
     EXPECT_FALSE(ToggleHiddenTrayKey(hidden, L"c:\\a.exe"));
     EXPECT_EQ(hidden, (std::vector<std::wstring>{L"c:\\x.exe"}));
+}
+
+TEST(PopoverParts, KeptFrameKeyFollowsWhatTheControlCenterDraws) {
+    DockConfig config;
+    TopBarPopover popover;
+    popover.config = ConfigView(config);
+    popover.kind = PopoverKind::ControlCenter;
+    const SYSTEMTIME now = {};
+    const std::optional<PopoverFrameKey> shown = PopoverFrameKeyFor(popover, false, now);
+    ASSERT_TRUE(shown.has_value());
+    popover.hotspot.clientCount = 3;
+    EXPECT_NE(PopoverFrameKeyFor(popover, false, now), shown) << "a tile's record is keyed";
+    popover.awaitingAnswer = true;
+    const std::optional<PopoverFrameKey> reading = PopoverFrameKeyFor(popover, false, now);
+    popover.hotspot.clientCount = 5;
+    EXPECT_EQ(PopoverFrameKeyFor(popover, false, now), reading) << "being read, it draws no record";
+    popover.hoverId = 501;
+    EXPECT_FALSE(PopoverFrameKeyFor(popover, false, now).has_value()) << "a hovered panel keeps nothing";
 }

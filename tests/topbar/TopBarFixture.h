@@ -42,7 +42,7 @@ protected:
             calls.push_back({message, data});
             return shellAnswers ? 1 : 0;
         };
-        bar.store.openAttempted = true;  // no notification database here
+        bar.feed.store.openAttempted = true;  // no notification database here
         // The bar's setters store into the fixture's configuration, as the dock's do.
         TopBarWindow::Callbacks owner;
         owner.onTrayCollapsedChanged = [this](bool on) { config.topBarTrayCollapsed = on; };
@@ -93,7 +93,8 @@ protected:
     }
 
     std::vector<uint32_t> Ink() const {  // the bar's pixels as drawn now
-        return {bar.Content().surface.Pixels().Data(), bar.Content().surface.Pixels().Data() + bar.Content().width * bar.Content().height};
+        return {bar.Content().surface.Pixels().Data(),
+                bar.Content().surface.Pixels().Data() + bar.Content().width * bar.Content().height};
     }
     DockConfig config;  // the owner's, which the bar reads
     MacMenuWindow menu;
@@ -103,4 +104,3 @@ protected:
     std::vector<AppBarCall> calls;
     bool shellAnswers = true;
 };
-

@@ -165,19 +165,22 @@ TEST_F(TopBarInputTest, LeftClickMenusShowTheirRowsAndCloseWithTheirCallback) {
     EXPECT_EQ(popupsClosed, 1);
 
     Click(kTopBarAppName);  // the desktop: no window and no path
-    EXPECT_EQ(LastRows(), L"3101 最小化当前窗口 (off)|3102 最大化窗口 (off)|3103 置顶当前窗口 (off)|"
-                          L"3104 打开程序所在位置 (off)|-|3105 关闭当前窗口 (off)!");
+    EXPECT_EQ(LastRows(),
+              L"3101 最小化当前窗口 (off)|3102 最大化窗口 (off)|3103 置顶当前窗口 (off)|"
+              L"3104 打开程序所在位置 (off)|-|3105 关闭当前窗口 (off)!");
     bar.foreground.hwnd = Helper();
     bar.foreground.exePath = L"C:\\Tools\\tool.exe";
     bar.foreground.zoomed = bar.foreground.topmost = true;
     Click(kTopBarAppName);
-    EXPECT_EQ(LastRows(), L"3101 最小化当前窗口|3102 还原窗口大小|3103 取消窗口置顶|3104 打开程序所在位置|-|"
-                          L"3105 关闭当前窗口!")
+    EXPECT_EQ(LastRows(),
+              L"3101 最小化当前窗口|3102 还原窗口大小|3103 取消窗口置顶|3104 打开程序所在位置|-|"
+              L"3105 关闭当前窗口!")
         << "the labels follow the stored flags";
 
     Click(kTopBarWindowMenu);
-    EXPECT_EQ(LastRows(), L"3301 左半屏贴靠|3302 右半屏贴靠|3303 居中大窗展示|-|3304 显示桌面 (Win+D)|"
-                          L"3305 任务视图 (Win+Tab)");
+    EXPECT_EQ(LastRows(),
+              L"3301 左半屏贴靠|3302 右半屏贴靠|3303 居中大窗展示|-|3304 显示桌面 (Win+D)|"
+              L"3305 任务视图 (Win+Tab)");
     Click(kTopBarGoMenu);
     EXPECT_EQ(LastRows(), L"3401 显示桌面|3402 下载|3403 文档|3404 此电脑|3405 控制面板");
     EXPECT_EQ(shown.back().anchor.x, bar.monitorRect.left + static_cast<LONG>(Item(kTopBarGoMenu)->left));
@@ -200,23 +203,25 @@ TEST_F(TopBarInputTest, RightClickMenusShowTheirRows) {
     for (int i = 0; i < 12; ++i) {
         expected += std::to_wstring(3720 + i) + (i == 1 ? L" ✓ " : L"    ") + L"输入法" + std::to_wstring(i) + L"|";
     }
-    expected += L"-|3701 切换中 / 英模式|3702 切换下一个输入法 (Win+Space)|3703 表情符号面板 (Win+.)|-|"
-                L"3704 输入法与语言设置...|3705 键盘与输入设置...";
+    expected +=
+        L"-|3701 切换中 / 英模式|3702 切换下一个输入法 (Win+Space)|3703 表情符号面板 (Win+.)|-|"
+        L"3704 输入法与语言设置...|3705 键盘与输入设置...";
     EXPECT_EQ(LastRows(), expected) << "twelve profiles at most";
     profiles.clear();
     RightClick(kTopBarInputMethod);
     EXPECT_EQ(shown.back().rows.front().id, kBarToggleInputMode) << "no leading separator without profiles";
 
     RightClick(kTopBarNotifications);
-    EXPECT_EQ(LastRows(), L"3906 打开通知中心|3904 开启勿扰模式|3905 清除全部通知 (off)|-|3902 系统通知设置...|"
-                          L"3903 专注时段设置...|3901 打开 Windows 原生通知栏 (Win+N)");
-    bar.store.items.push_back(NotificationItem{});
+    EXPECT_EQ(LastRows(),
+              L"3906 打开通知中心|3904 开启勿扰模式|3905 清除全部通知 (off)|-|3902 系统通知设置...|"
+              L"3903 专注时段设置...|3901 打开 Windows 原生通知栏 (Win+N)");
+    bar.feed.store.items.push_back(NotificationItem{});
     config.doNotDisturb = true;
     bar.ShowNotificationCenter();
     RightClick(kTopBarNotifications);
     EXPECT_EQ(Describe({shown.back().rows.begin(), shown.back().rows.begin() + 3}),
               L"3906 关闭通知中心|3904 关闭勿扰模式|3905 清除全部通知");
-    bar.center.HideCenter();
+    bar.feed.center.HideCenter();
     popupsClosed = 0;
 
     StartLog();
@@ -382,11 +387,10 @@ TEST_F(TopBarInputTest, LogoGoAndInputCommands) {
     Choose(kTopBarInputMethod, kBarInputProfileBase + 1, true);
     Choose(kTopBarInputMethod, kBarEmojiPanel, true);
     Choose(kTopBarInputMethod, kBarLanguageSettings, true);
-    EXPECT_EQ(done, (std::vector<std::wstring>{L"open ms-settings:about", L"chord 68", L"open " + dir.Path(),
-                                                L"open C:\\Docs",
-                                                L"open explorer.exe ::{20D04FE0-3AEA-1069-A2D8-08002B30309D}",
-                                                L"launch control.exe", L"chord 9", L"activate 微软拼音", L"front",
-                                                L"chord 190", L"open ms-settings:regionlanguage"}));
+    EXPECT_EQ(done, (std::vector<std::wstring>{
+                        L"open ms-settings:about", L"chord 68", L"open " + dir.Path(), L"open C:\\Docs",
+                        L"open explorer.exe ::{20D04FE0-3AEA-1069-A2D8-08002B30309D}", L"launch control.exe",
+                        L"chord 9", L"activate 微软拼音", L"front", L"chord 190", L"open ms-settings:regionlanguage"}));
 }
 
 TEST_F(TopBarInputTest, TrayMenuCommands) {
@@ -445,29 +449,29 @@ TEST_F(TopBarInputTest, NotificationMenuCommands) {
     item.id = 7;
     item.arrivalTime = 133000000000000000ull;
     item.title = L"新消息";
-    bar.center.ShowBanners({item}, nullptr, config, 1.0f);
-    ASSERT_TRUE(bar.center.BannersVisible());
+    bar.feed.center.ShowBanners({item}, nullptr, config, 1.0f);
+    ASSERT_TRUE(bar.feed.center.BannersVisible());
     Choose(kTopBarNotifications, kBarToggleDoNotDisturb, true);
     EXPECT_EQ(dnd, std::vector<bool>{true});
-    EXPECT_FALSE(bar.center.BannersVisible()) << "banners go when it is turned on";
+    EXPECT_FALSE(bar.feed.center.BannersVisible()) << "banners go when it is turned on";
 
-    bar.store.items = {item};
+    bar.feed.store.items = {item};
     Choose(kTopBarNotifications, kBarClearNotifications, true);
     ASSERT_EQ(watermarks.size(), 1u);
     EXPECT_GE(watermarks[0], item.arrivalTime);
-    EXPECT_TRUE(bar.store.items.empty());
+    EXPECT_TRUE(bar.feed.store.items.empty());
 
     Choose(kTopBarNotifications, kBarToggleCenter, true);
-    EXPECT_TRUE(bar.center.CenterVisible());
+    EXPECT_TRUE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, kTopBarNotifications);
     Choose(kTopBarNotifications, kBarToggleCenter, true);
-    EXPECT_FALSE(bar.center.CenterVisible());
+    EXPECT_FALSE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, 0) << "the center's onHidden clears the item";
     for (int command : {kBarNotificationSettings, kBarQuietHoursSettings, kBarNativeNotifications}) {
         Choose(kTopBarNotifications, command, true);
     }
     EXPECT_EQ(done, (std::vector<std::wstring>{L"open ms-settings:notifications", L"open ms-settings:quiethours",
-                                                L"chord 78"}));
+                                               L"chord 78"}));
 }
 
 TEST_F(TopBarInputTest, LeftClicksOnTheInputMethodTheToggleAndATrayIcon) {
@@ -485,7 +489,7 @@ TEST_F(TopBarInputTest, LeftClicksOnTheInputMethodTheToggleAndATrayIcon) {
     Click(kTopBarTrayToggle);
     EXPECT_TRUE(collapsed);
     EXPECT_TRUE(bar.trayCollapsed) << "the collapse is the bar's own";
-    EXPECT_FALSE(bar.center.CenterVisible()) << "the toggle closes the center";
+    EXPECT_FALSE(bar.feed.center.CenterVisible()) << "the toggle closes the center";
     EXPECT_EQ(done, (std::vector<std::wstring>{L"tray activate C:\\Apps\\A.exe", L"toggle input mode"}));
     EXPECT_TRUE(shown.empty());
 }
@@ -496,7 +500,7 @@ TEST_F(TopBarInputTest, TheWheelStepsTheVolumeOverTheSpeakerOnly) {
     Apply();
     int workers = 0;
     bar.system.startWorker = [&](std::function<void()>) { ++workers; };
-    bar.busyFlag->store(false);
+    bar.statusWorker.busyFlag->store(false);
     auto wheel = [&](int32_t id, short delta) {
         POINT at = ItemPixel(id);
         ClientToScreen(bar.Window(), &at);
@@ -510,7 +514,7 @@ TEST_F(TopBarInputTest, TheWheelStepsTheVolumeOverTheSpeakerOnly) {
     EXPECT_EQ(volumeSteps, std::vector<float>{0.04f});
     EXPECT_FLOAT_EQ(bar.status.volume, 1.0f) << "shown at once, clamped";
     EXPECT_EQ(workers, 1) << "and a full status is asked for";
-    bar.busyFlag->store(false);
+    bar.statusWorker.busyFlag->store(false);
     wheel(kTopBarSound, -WHEEL_DELTA);
     EXPECT_EQ(volumeSteps.back(), -0.04f);
     EXPECT_FLOAT_EQ(bar.status.volume, 0.96f);
@@ -520,7 +524,8 @@ TEST_F(TopBarInputTest, HoverRedrawsOncePerItemChangeAndLeaveClearsIt) {
     Apply();
     const int cy = bar.Content().height / 2;
     auto highlightAt = [&](int32_t id) {
-        return static_cast<int>(raster::AlphaOf(bar.Content().surface.Pixels().At(static_cast<int>(Item(id)->left) + 3, cy)));
+        return static_cast<int>(
+            raster::AlphaOf(bar.Content().surface.Pixels().At(static_cast<int>(Item(id)->left) + 3, cy)));
     };
     auto blank = [&] { bar.Content().surface.SetPixels(raster::Image(bar.Content().width, bar.Content().height)); };
     Send(WM_MOUSEMOVE, ItemPixel(kTopBarSound));
@@ -558,7 +563,9 @@ TEST_F(TopBarInputTest, AThrowingActionIsLoggedAndTheNextClickWorks) {
 TEST_F(TopBarInputTest, AppBarNotifications) {
     Apply();
     HWND window = bar.Window();
-    auto queries = [&] { return std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.message == ABM_QUERYPOS; }); };
+    auto queries = [&] {
+        return std::count_if(calls.begin(), calls.end(), [](auto& c) { return c.message == ABM_QUERYPOS; });
+    };
     const auto before = queries();
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_POSCHANGED, 0);
     EXPECT_EQ(queries(), before + 1) << "placed again";
@@ -567,20 +574,21 @@ TEST_F(TopBarInputTest, AppBarNotifications) {
     bar.ShowNotificationCenter();
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 1);
     EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_FALSE(bar.center.CenterVisible());
+    EXPECT_FALSE(bar.feed.center.CenterVisible());
     bar.SetHiddenForFullscreen(false);
-    EXPECT_FALSE(IsWindowVisible(window)) << "the dock's poll, which finds nothing, does not show it over the shell's word";
+    EXPECT_FALSE(IsWindowVisible(window))
+        << "the dock's poll, which finds nothing, does not show it over the shell's word";
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 0);
     NotificationItem item;
     item.id = 1;
     item.title = L"x";
-    bar.center.ShowBanners({item}, nullptr, config, 1.0f);
-    ASSERT_TRUE(bar.center.BannersVisible());
+    bar.feed.center.ShowBanners({item}, nullptr, config, 1.0f);
+    ASSERT_TRUE(bar.feed.center.BannersVisible());
     bar.popover.Show(PopoverKind::Sound, nullptr, {0, 0}, config, 1.0f);
     SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, ABN_FULLSCREENAPP, 1);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(bar.popover.visible);
-    EXPECT_FALSE(bar.center.BannersVisible());
+    EXPECT_FALSE(bar.feed.center.BannersVisible());
     const size_t count = calls.size();
     for (WPARAM other : {WPARAM{0}, WPARAM{3}}) SendMessageW(window, WM_TOPBAR_APPBAR_NOTIFY, other, 0);
     EXPECT_FALSE(IsWindowVisible(window)) << "other notifications do nothing";
@@ -626,11 +634,11 @@ TEST_F(TopBarInputTest, StatusItemsOpenAndCloseTheirPanels) {
 
     Click(kTopBarNotifications);
     EXPECT_FALSE(bar.popover.visible) << "the center replaces the panel";
-    EXPECT_TRUE(bar.center.CenterVisible());
+    EXPECT_TRUE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, kTopBarNotifications);
     const int closedBefore = popupsClosed;
     Click(kTopBarNotifications);
-    EXPECT_FALSE(bar.center.CenterVisible());
+    EXPECT_FALSE(bar.feed.center.CenterVisible());
     EXPECT_EQ(bar.activeItemId, 0) << "the center's onHidden clears the item";
     EXPECT_EQ(popupsClosed, closedBefore + 1) << "and reports the closed popup";
 }

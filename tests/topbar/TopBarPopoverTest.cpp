@@ -174,8 +174,7 @@ TEST_F(PopoverTest, NewConfigurationResizesOnlyWhatItChanges) {
     next.ccShowVolume = false;
     mark = Mark();
     popover.UpdateConfig(next, 1.0f);
-    EXPECT_EQ(Since(mark),
-              (Log{L"collectStatus", L"scanWifi 0", L"desktopIconsVisible", L"displayBrightness"}));
+    EXPECT_EQ(Since(mark), (Log{L"collectStatus", L"scanWifi 0", L"desktopIconsVisible", L"displayBrightness"}));
     EXPECT_EQ(WindowRect().bottom - WindowRect().top, 14 + 56 * 2 + 8 + 10 + 62 + 14 + 28);
 
     Open(PopoverKind::Calendar);
@@ -232,8 +231,8 @@ TEST_F(PopoverTest, VolumeDragSetsEveryStepAndUnmutesOnlyAboveOnePercent) {
     Post(WM_LBUTTONDOWN, 83, 60);  // t 0.25
     Post(WM_MOUSEMOVE, 14, 60);    // t 0: shown muted, the endpoint is not muted
     EXPECT_TRUE(popover.muted);
-    Post(WM_MOUSEMOVE, 400, 60);   // beyond the track: 1
-    Post(WM_LBUTTONUP, 16, 60);    // t 0.007: above 0.005, not above 0.01
+    Post(WM_MOUSEMOVE, 400, 60);  // beyond the track: 1
+    Post(WM_LBUTTONUP, 16, 60);   // t 0.007: above 0.005, not above 0.01
     EXPECT_FALSE(popover.muted);
     EXPECT_EQ(popover.dragSlider, 0);
     EXPECT_EQ(Only(Since(mark), {L"setVolume", L"setMute", L"statusChanged"}),
@@ -488,7 +487,8 @@ TEST_F(PopoverTest, TrayAppsOpenCloseAndHide) {
     EXPECT_EQ(popover.config->hiddenTrayApps, (std::vector<std::wstring>{L"c:\\apps\\sync.exe"}));
     ClickHit(703, 2);
     EXPECT_TRUE(popover.config->hiddenTrayApps.empty()) << "a second click shows it again";
-    EXPECT_EQ(Since(mark), (Log{L"hiddenTrayAppToggled c:\\apps\\sync.exe", L"hiddenTrayAppToggled c:\\apps\\sync.exe"}));
+    EXPECT_EQ(Since(mark),
+              (Log{L"hiddenTrayAppToggled c:\\apps\\sync.exe", L"hiddenTrayAppToggled c:\\apps\\sync.exe"}));
 
     mark = Mark();
     ClickHit(702, 1);
@@ -512,7 +512,8 @@ TEST_F(PopoverTest, ReopenedBatteryAndTrayAppsShowNoEarlierStateAndActOnNoDepart
     Open(PopoverKind::Battery);
     EXPECT_LT(SurfacePixel(popover.Content().surface, 20, 55).g, 100) << "no green bar of the charging read before";
     Open(PopoverKind::TrayApps);
-    EXPECT_EQ(std::ranges::count_if(popover.hits, [](const HitItem& h) { return h.id > 700; }), 0) << "no rows read before";
+    EXPECT_EQ(std::ranges::count_if(popover.hits, [](const HitItem& h) { return h.id > 700; }), 0)
+        << "no rows read before";
     lateReads();
     Pump();
     machine.trayQuit = {L"c:\\apps\\chat.exe"};  // Chat quits while its row shows, before the monitor notices
@@ -577,26 +578,28 @@ TEST_F(ControlCenterTest, AReopeningShowsNoEarlierStateAndActsOnNoneUntilItsAnsw
     };
     Open(PopoverKind::ControlCenter);
     for (const wchar_t* tile : {L"wifi", L"bluetooth"}) {
-        EXPECT_EQ(ControlCenterTileFaceFor(tile, popover.TileState()).status, kPopoverBeingRead) << tile;
-        EXPECT_FALSE(ControlCenterTileFaceFor(tile, popover.TileState()).active) << tile;
+        EXPECT_EQ(ControlCenterTileFaceFor(tile, ControlCenterStateOf(popover).tiles).status, kPopoverBeingRead)
+            << tile;
+        EXPECT_FALSE(ControlCenterTileFaceFor(tile, ControlCenterStateOf(popover).tiles).active) << tile;
     }
-    EXPECT_TRUE(std::none_of(popover.hits.begin(), popover.hits.end(),
-                             [](const HitItem& hit) { return hit.id == 101 || hit.id == 507; }))
-        << "no slider to drag from a level not read";
+    EXPECT_TRUE(std::none_of(popover.hits.begin(), popover.hits.end(), [](const HitItem& hit) {
+        return hit.id == 101 || hit.id == 507;
+    })) << "no slider to drag from a level not read";
     ClickHit(501, 0);
     EXPECT_EQ(Count(L"setWifiEnabled 0"), 0u) << "off already: the tile showed no state to switch from";
     SetEvent(answer);
     for (int i = 0; i < 400 && popover.awaitingAnswer; ++i) Pump(10);
-    EXPECT_EQ(ControlCenterTileFaceFor(L"wifi", popover.TileState()).status, L"已关闭");
+    EXPECT_EQ(ControlCenterTileFaceFor(L"wifi", ControlCenterStateOf(popover).tiles).status, L"已关闭");
     CloseHandle(answer);
 }
 
 TEST_F(ControlCenterTest, ARadioOrHotspotWhoseServiceDidNotAnswerIsUnknownAndLeftAlone) {
     machine.wifi.radioStale = machine.bluetooth.radioStale = true;  // their last answers: on
-    machine.hotspot = {false, false, 0, true};                       // none since the start
+    machine.hotspot = {false, false, 0, true};                      // none since the start
     OpenTiles({L"wifi", L"bluetooth", L"hotspot"});
     for (const wchar_t* tile : {L"wifi", L"bluetooth", L"hotspot"}) {
-        EXPECT_EQ(ControlCenterTileFaceFor(tile, popover.TileState()).status, kPopoverBeingRead) << "not 已开启, not 不可用";
+        EXPECT_EQ(ControlCenterTileFaceFor(tile, ControlCenterStateOf(popover).tiles).status, kPopoverBeingRead)
+            << "not 已开启, not 不可用";
     }
     for (int32_t i = 0; i < 3; ++i) ClickHit(501, i);
     EXPECT_EQ(Only(log, {L"set"}), Log{}) << "no switch to the opposite of an unknown state";
@@ -672,8 +675,9 @@ TEST_F(ControlCenterTest, HotspotSwitchesOnItsOwnThread) {
     EXPECT_FALSE(popover.hotspotSwitching);
     EXPECT_FALSE(TimerRunning(TopBarPopover::kHotspotTimer));
     EXPECT_EQ(token.use_count(), withThrower) << "and the request is freed";
-    popover.services.startThread = [](LPTHREAD_START_ROUTINE, void*) -> bool { throw std::system_error(
-                                                                                   std::make_error_code(std::errc::resource_unavailable_try_again)); };
+    popover.services.startThread = [](LPTHREAD_START_ROUTINE, void*) -> bool {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
     ClickHit(501, 0);
     EXPECT_FALSE(popover.hotspotSwitching);
 

@@ -33,8 +33,8 @@ struct FakeBar {
     MacMenuWindow menu;
     DockConfig config;  // the owner's, which the bar reads
     TopBarWindow bar;
-    SystemStatusSnapshot fast;   // the clock and indicator a fast collection renews
-    SystemStatusSnapshot full;   // what a full collection returns
+    SystemStatusSnapshot fast;  // the clock and indicator a fast collection renews
+    SystemStatusSnapshot full;  // what a full collection returns
     std::vector<TrayIconInfo> tray;
     vantreel::ForegroundAppInfo app;
     std::wstring indicator = L"中";
@@ -57,9 +57,9 @@ struct FakeBar {
         bar.system.startWorker = [this](std::function<void()> body) { workers.push_back(std::move(body)); };
         bar.system.startTrayMonitor = [] {};
         // A store that never opens: nothing changes in it.
-        bar.store.openAttempted = true;
+        bar.feed.store.openAttempted = true;
         bar.Initialize(nullptr, graphics, host, menu, {});
-        bar.config = ConfigView(config);
+        bar.config = bar.feed.config = ConfigView(config);
         RunWorkers();
         bar.ConsumeAsyncStatus();
     }
@@ -145,7 +145,7 @@ TEST(TopBarStatus, WorkerRunsOneAtATimeAndNeverBringsBackAnOlderClock) {
     f.fast.clockText = L"12月9日 周二  07:13";
     f.bar.StatusTick();  // the tick renews the clock first
     f.RunWorkers();
-    EXPECT_FALSE(f.bar.busyFlag->load());
+    EXPECT_FALSE(f.bar.statusWorker.busyFlag->load());
     f.bar.ConsumeAsyncStatus();
     EXPECT_FLOAT_EQ(f.bar.status.volume, 0.9f);
     EXPECT_EQ(f.bar.status.clockText, L"12月9日 周二  07:13");
@@ -159,7 +159,7 @@ TEST(TopBarStatus, WorkerRunsOneAtATimeAndNeverBringsBackAnOlderClock) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
     EXPECT_THROW(f.bar.RefreshStatusAsync(), std::system_error);
-    EXPECT_FALSE(f.bar.busyFlag->load());
+    EXPECT_FALSE(f.bar.statusWorker.busyFlag->load());
     f.bar.system.startWorker = [&](std::function<void()> body) { f.workers.push_back(std::move(body)); };
     f.bar.RefreshStatusAsync();
     EXPECT_EQ(f.workers.size(), 1u) << "the next request starts a worker";
@@ -228,9 +228,9 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
     ASSERT_TRUE(opened.EnsureOpen());
 
     FakeBar f;
-    ShareOpenStore(f.bar.store, opened);
+    ShareOpenStore(f.bar.feed.store, opened);
     std::vector<NotificationItem> ignored;
-    f.bar.store.Poll(ignored, true);
+    f.bar.feed.store.Poll(ignored, true);
     // A tick asks for a read on a worker; its result comes back as a message.
     const auto tick = [&f] {
         f.bar.StatusTick();
@@ -238,7 +238,7 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
         f.bar.HandleMessage(WM_TOPBAR_NOTIFICATIONS_READY, 0, 0);
     };
     tick();
-    EXPECT_TRUE(f.bar.center.Banners().empty()) << "nothing new";
+    EXPECT_TRUE(f.bar.feed.center.Banners().empty()) << "nothing new";
 
     int64_t next = 2;
     auto arrive = [&] {
@@ -248,19 +248,19 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
     };
     arrive();
     tick();
-    EXPECT_EQ(f.bar.center.Banners().size(), 1u);
-    f.bar.center.HideBanners();
+    EXPECT_EQ(f.bar.feed.center.Banners().size(), 1u);
+    f.bar.feed.center.HideBanners();
 
     f.config.doNotDisturb = true;
     arrive();
     tick();
-    EXPECT_TRUE(f.bar.center.Banners().empty()) << "do-not-disturb";
+    EXPECT_TRUE(f.bar.feed.center.Banners().empty()) << "do-not-disturb";
     f.config.doNotDisturb = false;
 
     f.bar.hiddenForFullscreen = true;
     arrive();
     tick();
-    EXPECT_TRUE(f.bar.center.Banners().empty()) << "full screen";
+    EXPECT_TRUE(f.bar.feed.center.Banners().empty()) << "full screen";
     f.bar.hiddenForFullscreen = false;
 
     // The center opens only where it can be drawn.
@@ -271,10 +271,10 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
     ASSERT_TRUE(f.host.Initialize(owner, f.graphics));
     f.bar.ShowNotificationCenter();
     EXPECT_EQ(f.bar.activeItemId, kTopBarNotifications);
-    EXPECT_EQ(f.bar.store.unreadCount, 0);
-    ASSERT_TRUE(f.bar.center.CenterVisible()) << "shown before the database is read";
+    EXPECT_EQ(f.bar.feed.store.unreadCount, 0);
+    ASSERT_TRUE(f.bar.feed.center.CenterVisible()) << "shown before the database is read";
     ASSERT_FALSE(f.workers.empty());
-    const size_t listed = f.bar.center.Items().size();
+    const size_t listed = f.bar.feed.center.Items().size();
     // A name of 300,000 characters is cut before the center lays it out.
     std::string longName;
     for (int i = 0; i < 300000; ++i) longName += "\xE5\x90\x8D";
@@ -282,15 +282,15 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
     ASSERT_TRUE(db.AddNotification(next, 2, 132000000000000000LL + next, db.ToastXml({"long"})));
     f.RunWorkers();
     f.bar.HandleMessage(WM_TOPBAR_NOTIFICATIONS_READY, 0, 0);
-    EXPECT_TRUE(f.bar.center.Banners().empty()) << "an open center takes them";
-    EXPECT_EQ(f.bar.center.Items().size(), listed + 1);
-    EXPECT_EQ(f.bar.center.Items().front().appName.back(), L'\u2026');
-    EXPECT_EQ(f.bar.store.unreadCount, 0) << "marked read at once";
-    EXPECT_EQ(f.bar.center.Items().size(), f.bar.store.items.size());
+    EXPECT_TRUE(f.bar.feed.center.Banners().empty()) << "an open center takes them";
+    EXPECT_EQ(f.bar.feed.center.Items().size(), listed + 1);
+    EXPECT_EQ(f.bar.feed.center.Items().front().appName.back(), L'\u2026');
+    EXPECT_EQ(f.bar.feed.store.unreadCount, 0) << "marked read at once";
+    EXPECT_EQ(f.bar.feed.center.Items().size(), f.bar.feed.store.items.size());
 
     int closed = 0;
     f.bar.callbacks.onPopupClosed = [&] { ++closed; };
-    f.bar.center.HideCenter();
+    f.bar.feed.center.HideCenter();
     EXPECT_EQ(f.bar.activeItemId, 0);
     EXPECT_EQ(closed, 1);
 
@@ -301,13 +301,13 @@ TEST(TopBarStatus, NewToastsBecomeBannersOnlyWhenNothingSilencesThem) {
     ASSERT_NE(bell, f.bar.items.end());
     const LPARAM onBell = MAKELPARAM(static_cast<int>((bell->left + bell->right) / 2 * f.bar.scale), 10);
     f.bar.HandleMessage(WM_LBUTTONUP, 0, onBell);
-    EXPECT_TRUE(f.bar.center.CenterVisible());
+    EXPECT_TRUE(f.bar.feed.center.CenterVisible());
     EXPECT_EQ(f.bar.activeItemId, kTopBarNotifications);
     f.bar.HandleMessage(WM_LBUTTONUP, 0, onBell);
-    EXPECT_FALSE(f.bar.center.CenterVisible());
+    EXPECT_FALSE(f.bar.feed.center.CenterVisible());
     EXPECT_EQ(f.bar.activeItemId, 0);
     EXPECT_EQ(closed, 2);
-    f.bar.center.Shutdown();
+    f.bar.feed.center.Shutdown();
     DestroyWindow(owner);
     CoUninitialize();
 }

@@ -11,7 +11,7 @@
 #include "support/SurfacePixels.h"
 
 static std::atomic<size_t> failAllocationOf{0};  // armed by a test: the next allocation of that size fails
-void* operator new(size_t size) {  // as the runtime's, on malloc, which its operator delete frees
+void* operator new(size_t size) {                // as the runtime's, on malloc, which its operator delete frees
     if (size_t armed = size; size != 0 && failAllocationOf.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
     void* memory = std::malloc(size ? size : 1);
     return memory ? memory : throw std::bad_alloc();
@@ -88,7 +88,7 @@ TEST_F(TopBarWindowTest, HidingShowingAndShuttingDown) {
     config.showTopBar = false;
     never.Apply(nullptr, config, 1.0f);
     EXPECT_EQ(never.Window(), nullptr) << "a bar that was never shown is not created";
-    EXPECT_FALSE(never.store.openAttempted) << "nor is the store opened";
+    EXPECT_FALSE(never.feed.store.openAttempted) << "nor is the store opened";
 
     config.showTopBar = true;
     Apply();
@@ -187,7 +187,7 @@ TEST_F(TopBarWindowTest, PaintsHighlightDotChevronAndTrayIcons) {
         return best;
     };
     EXPECT_EQ(reddest(), 0);
-    bar.store.unreadCount = 2;
+    bar.feed.store.unreadCount = 2;
     bar.Redraw();
     EXPECT_GT(reddest(), 200) << "the unread dot";
     config.doNotDisturb = true;
@@ -274,7 +274,8 @@ TEST_F(TopBarWindowTest, AClockPaintedAheadThatFailsLeavesTheShownMinute) {
     Apply();
     const TopBarItem* clock = Item(kTopBarClock);
     ASSERT_NE(clock, nullptr);
-    failAllocationOf = static_cast<size_t>(std::ceil(clock->right) - std::floor(clock->left) + 14) * bar.Content().height * 4;
+    failAllocationOf =
+        static_cast<size_t>(std::ceil(clock->right) - std::floor(clock->left) + 14) * bar.Content().height * 4;
     EXPECT_THROW(bar.StatusTick(), std::bad_alloc);
     EXPECT_EQ(bar.status.clockText, status.clockText);
 }
