@@ -52,11 +52,7 @@ void FinishDetachedRoutine() {
     if (hold) {
         ++ends.held;
     } else if (self) {
-        std::erase_if(ends.ending, [](HANDLE thread) {
-            if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
-            CloseHandle(thread);
-            return true;
-        });
+        DropEndedThreads(ends.ending);
         try {
             ends.ending.push_back(self);
             self = nullptr;
@@ -72,6 +68,14 @@ void FinishDetachedRoutine() {
 }
 
 }  // namespace detail
+
+void DropEndedThreads(std::vector<HANDLE>& threads) {
+    std::erase_if(threads, [](HANDLE thread) {
+        if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
+        CloseHandle(thread);
+        return true;
+    });
+}
 
 size_t EndDetachedThreads() {
     Ends& ends = TheEnds();

@@ -12,6 +12,9 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include <windows.h>
 
 namespace platform {
 
@@ -40,6 +43,9 @@ void* RunDetachedBody(void* argument) {
 }
 
 }  // namespace detail
+
+// Closes and removes the handles of threads that have ended.
+void DropEndedThreads(std::vector<HANDLE>& threads);
 
 // The end of the process, once its last detached thread is started. A thread
 // that ends while the process ends is cut down half-way through its own end

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/DetachedThread.h"
 #include "platform/UniqueHandle.h"
 
 namespace render {
@@ -47,11 +48,7 @@ void NoteThreadsStartedDuring(const std::function<void()>& make) {
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
     NotedThreads& noted = TheNotedThreads();
     AcquireSRWLockExclusive(&noted.lock);
-    std::erase_if(noted.threads, [](HANDLE thread) {
-        if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
-        CloseHandle(thread);
-        return true;
-    });
+    platform::DropEndedThreads(noted.threads);
     ReleaseSRWLockExclusive(&noted.lock);
     for (const DWORD id : started) {
         if (id == GetCurrentThreadId()) continue;
