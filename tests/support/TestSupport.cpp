@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/UniqueHandle.h"
+
 namespace testing_support {
 
 std::wstring BinDir() {
@@ -30,8 +32,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(std::filesystem::path(path_), ec);
 }
 
-ProcessResult RunProcess(const std::wstring& exe, const std::wstring& arguments,
-                         const std::wstring& workingDir, DWORD timeoutMs) {
+ProcessResult RunProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& workingDir,
+                         DWORD timeoutMs) {
     ProcessResult result;
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
@@ -60,8 +62,19 @@ bool FileExists(const std::wstring& path) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Shares delete access, as the program's own readers do: a file the program
+    // has just renamed into place is still open for delete by its mover for a
+    // moment, and the runtime's open, which shares no delete, is refused then.
+    const platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[64 * 1024];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr) && got > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    return bytes;
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
@@ -71,11 +84,9 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
 
 std::string ToUtf8(const std::wstring& text) {
     if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
 
