@@ -38,6 +38,9 @@ void LogUnknownOptions(const CommandLineOptions& options) {
         LogMessage(L"Command line: %s is no option; skipped", option.c_str());
 }
 
+// A close during the start may come while the device is still being made; the
+// taskbar is back by then, so the end can afford to let the making finish.
+constexpr DWORD kDeviceMakingWaitMs = 5000;
 constexpr DWORD kDeviceThreadsWaitMs = 2000;
 constexpr DWORD kDeviceThreadsQuietMs = 100;
 
@@ -51,7 +54,8 @@ void EndDock(std::unique_ptr<DockWindow> dock) {
     if (const size_t waited = platform::EndDetachedThreads())
         LogMessage(L"exit: waited for %llu workers to end", static_cast<unsigned long long>(waited));
     const render::DeviceThreadsEnd threads =
-        render::WaitForDeviceThreadsToEnd(kDeviceThreadsWaitMs, kDeviceThreadsQuietMs);
+        render::WaitForDeviceThreadsToEnd(kDeviceMakingWaitMs, kDeviceThreadsWaitMs, kDeviceThreadsQuietMs);
+    if (threads.stillMaking) LogMessage(L"exit: the graphics device was still being made when the wait for it ended");
     if (threads.running > 0 && threads.ended == 0)
         LogMessage(L"exit: none of the %llu threads that came with the graphics device ended",
                    static_cast<unsigned long long>(threads.running));

@@ -17,6 +17,8 @@ namespace {
 struct NotedThreads {
     SRWLOCK lock = SRWLOCK_INIT;
     std::vector<HANDLE> threads;  // open, so an id cannot be taken by a later thread
+    size_t making = 0;            // makings under way
+    CONDITION_VARIABLE madeOne = CONDITION_VARIABLE_INIT;
 };
 
 NotedThreads& TheNotedThreads() {
@@ -41,12 +43,25 @@ std::vector<DWORD> ThreadsOfThisProcess() {
 }  // namespace
 
 void NoteThreadsStartedDuring(const std::function<void()>& make) {
+    NotedThreads& noted = TheNotedThreads();
+    AcquireSRWLockExclusive(&noted.lock);
+    ++noted.making;
+    ReleaseSRWLockExclusive(&noted.lock);
+    // Told once its threads are noted, also when the making throws.
+    struct MakingEnd {
+        NotedThreads& noted;
+        ~MakingEnd() {
+            AcquireSRWLockExclusive(&noted.lock);
+            --noted.making;
+            ReleaseSRWLockExclusive(&noted.lock);
+            WakeAllConditionVariable(&noted.madeOne);
+        }
+    } const makingEnd{noted};
     const std::vector<DWORD> before = ThreadsOfThisProcess();
     make();
     const std::vector<DWORD> after = ThreadsOfThisProcess();
     std::vector<DWORD> started;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
-    NotedThreads& noted = TheNotedThreads();
     AcquireSRWLockExclusive(&noted.lock);
     platform::DropEndedThreads(noted.threads);
     ReleaseSRWLockExclusive(&noted.lock);
@@ -64,13 +79,18 @@ void NoteThreadsStartedDuring(const std::function<void()>& make) {
     }
 }
 
-DeviceThreadsEnd WaitForDeviceThreadsToEnd(DWORD timeoutMs, DWORD quietMs) {
+DeviceThreadsEnd WaitForDeviceThreadsToEnd(DWORD makingMs, DWORD timeoutMs, DWORD quietMs) {
     NotedThreads& noted = TheNotedThreads();
     std::vector<HANDLE> threads;
+    DeviceThreadsEnd end;
+    const ULONGLONG madeBy = GetTickCount64() + makingMs;
     AcquireSRWLockExclusive(&noted.lock);
+    for (ULONGLONG now = GetTickCount64(); noted.making > 0 && now < madeBy; now = GetTickCount64()) {
+        SleepConditionVariableSRW(&noted.madeOne, &noted.lock, static_cast<DWORD>(madeBy - now), 0);
+    }
+    end.stillMaking = noted.making > 0;
     threads.swap(noted.threads);
     ReleaseSRWLockExclusive(&noted.lock);
-    DeviceThreadsEnd end;
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!threads.empty()) {
         const ULONGLONG now = GetTickCount64();

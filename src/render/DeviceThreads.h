@@ -21,13 +21,17 @@ void NoteThreadsStartedDuring(const std::function<void()>& make);
 struct DeviceThreadsEnd {
     size_t ended = 0;
     size_t running = 0;
+    bool stillMaking = false;  // a device was still being made when the wait for it ran out
 };
 
-// Once every device is released: waits for the noted threads to end, up to
-// `timeoutMs` in all. A device's threads end together once it goes, while a
-// thread that only happened to start beside its making (the system's own, for
-// another purpose) may run on for good: once one has ended, the others are
-// given `quietMs` more each, not the whole time.
-DeviceThreadsEnd WaitForDeviceThreadsToEnd(DWORD timeoutMs, DWORD quietMs);
+// Once every device is released: first waits up to `makingMs` for a device
+// still being made (a start that gave up on it may end meanwhile; cut down
+// half-way through its making, the runtime's threads are in no state to end),
+// then for the noted threads to end, up to `timeoutMs` in all. A device's
+// threads end together once it goes, while a thread that only happened to
+// start beside its making (the system's own, for another purpose) may run on
+// for good: once one has ended, the others are given `quietMs` more each, not
+// the whole time.
+DeviceThreadsEnd WaitForDeviceThreadsToEnd(DWORD makingMs, DWORD timeoutMs, DWORD quietMs);
 
 }  // namespace render

@@ -91,23 +91,24 @@ TEST_F(GraphicsFactories, TheEndWaitsForTheThreadsADeviceBroughtAndNoLonger) {
         ASSERT_TRUE(CreateGraphicsFactories(graphics));
         ASSERT_TRUE(graphics.Create());
     }
-    EXPECT_EQ(render::WaitForDeviceThreadsToEnd(10000, 100).running, 0u) << "a released device's threads ended";
+    EXPECT_EQ(render::WaitForDeviceThreadsToEnd(0, 10000, 100).running, 0u) << "a released device's threads ended";
 
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::vector<std::thread> threads;
-    const auto startWaiting = [&](HANDLE until) {
+    const auto startThreadWaitingFor = [&](HANDLE until) {
         HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        render::NoteThreadsStartedDuring([&] {
-            threads.emplace_back([started, until] {
-                SetEvent(started);
-                WaitForSingleObject(until, INFINITE);
-            });
-            WaitForSingleObject(started, INFINITE);
+        threads.emplace_back([started, until] {
+            SetEvent(started);
+            WaitForSingleObject(until, INFINITE);
         });
+        WaitForSingleObject(started, INFINITE);
         CloseHandle(started);
     };
+    const auto startWaiting = [&](HANDLE until) {
+        render::NoteThreadsStartedDuring([&] { startThreadWaitingFor(until); });
+    };
     startWaiting(release);
-    const render::DeviceThreadsEnd none = render::WaitForDeviceThreadsToEnd(50, 10);
+    const render::DeviceThreadsEnd none = render::WaitForDeviceThreadsToEnd(0, 50, 10);
     EXPECT_EQ(none.ended, 0u);
     EXPECT_EQ(none.running, 1u);
 
@@ -116,12 +117,33 @@ TEST_F(GraphicsFactories, TheEndWaitsForTheThreadsADeviceBroughtAndNoLonger) {
     startWaiting(release);
     SetEvent(release);
     const ULONGLONG begun = GetTickCount64();
-    const render::DeviceThreadsEnd one = render::WaitForDeviceThreadsToEnd(60000, 10);
+    const render::DeviceThreadsEnd one = render::WaitForDeviceThreadsToEnd(0, 60000, 10);
     EXPECT_EQ(one.ended, 1u);
     EXPECT_EQ(one.running, 1u);
     EXPECT_LT(GetTickCount64() - begun, 30000u) << "the thread that does not end was given the quiet time only";
+
+    // A close during the start: the device is still being made when the end comes.
+    HANDLE making = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE madeEnough = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE deviceGone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread maker([&] {
+        render::NoteThreadsStartedDuring([&] {
+            SetEvent(making);
+            WaitForSingleObject(madeEnough, INFINITE);
+            startThreadWaitingFor(deviceGone);
+        });
+        SetEvent(deviceGone);  // released once made, as by a start that gave up on it
+    });
+    WaitForSingleObject(making, INFINITE);
+    EXPECT_TRUE(render::WaitForDeviceThreadsToEnd(10, 60000, 10).stillMaking);
+    SetEvent(madeEnough);
+    const render::DeviceThreadsEnd made = render::WaitForDeviceThreadsToEnd(60000, 60000, 10);
+    EXPECT_FALSE(made.stillMaking);
+    EXPECT_EQ(made.ended, 1u) << "the end waited for the making and then for the thread it brought";
+    maker.join();
     SetEvent(never);
     for (std::thread& thread : threads) thread.join();
+    for (HANDLE event : {making, madeEnough, deviceGone}) CloseHandle(event);
     CloseHandle(never);
     CloseHandle(release);
 }
