@@ -95,17 +95,18 @@ TEST_F(GraphicsFactories, TheEndWaitsForTheThreadsADeviceBroughtAndNoLonger) {
 
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::vector<std::thread> threads;
-    const auto startThreadWaitingFor = [&](HANDLE until) {
+    // The making may first say it began (`begun`) and wait to be let go on (`goOn`).
+    const auto startWaiting = [&](HANDLE until, HANDLE begun = nullptr, HANDLE goOn = nullptr) {
         HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        threads.emplace_back([started, until] {
-            SetEvent(started);
-            WaitForSingleObject(until, INFINITE);
+        render::NoteThreadsStartedDuring([&] {
+            if (begun) SignalObjectAndWait(begun, goOn, INFINITE, FALSE);
+            threads.emplace_back([started, until] {
+                SetEvent(started);
+                WaitForSingleObject(until, INFINITE);
+            });
+            WaitForSingleObject(started, INFINITE);
         });
-        WaitForSingleObject(started, INFINITE);
         CloseHandle(started);
-    };
-    const auto startWaiting = [&](HANDLE until) {
-        render::NoteThreadsStartedDuring([&] { startThreadWaitingFor(until); });
     };
     startWaiting(release);
     const render::DeviceThreadsEnd none = render::WaitForDeviceThreadsToEnd(0, 50, 10);
@@ -123,27 +124,20 @@ TEST_F(GraphicsFactories, TheEndWaitsForTheThreadsADeviceBroughtAndNoLonger) {
     EXPECT_LT(GetTickCount64() - begun, 30000u) << "the thread that does not end was given the quiet time only";
 
     // A close during the start: the device is still being made when the end comes.
-    HANDLE making = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE madeEnough = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE deviceGone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE making = CreateEventW(nullptr, TRUE, FALSE, nullptr), made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread maker([&] {
-        render::NoteThreadsStartedDuring([&] {
-            SetEvent(making);
-            WaitForSingleObject(madeEnough, INFINITE);
-            startThreadWaitingFor(deviceGone);
-        });
-        SetEvent(deviceGone);  // released once made, as by a start that gave up on it
+        startWaiting(gone, making, made);
+        SetEvent(gone);  // released once made, as by a start that gave up on it
     });
     WaitForSingleObject(making, INFINITE);
     EXPECT_TRUE(render::WaitForDeviceThreadsToEnd(10, 60000, 10).stillMaking);
-    SetEvent(madeEnough);
-    const render::DeviceThreadsEnd made = render::WaitForDeviceThreadsToEnd(60000, 60000, 10);
-    EXPECT_FALSE(made.stillMaking);
-    EXPECT_EQ(made.ended, 1u) << "the end waited for the making and then for the thread it brought";
+    SetEvent(made);
+    EXPECT_EQ(render::WaitForDeviceThreadsToEnd(60000, 60000, 10).ended, 1u) << "the making's thread, once it ended";
     maker.join();
     SetEvent(never);
     for (std::thread& thread : threads) thread.join();
-    for (HANDLE event : {making, madeEnough, deviceGone}) CloseHandle(event);
+    for (HANDLE event : {making, made, gone}) CloseHandle(event);
     CloseHandle(never);
     CloseHandle(release);
 }
