@@ -3,9 +3,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
-#include "platform/UniqueHandle.h"
+#include "config/SharedFile.h"
 
 namespace testing_support {
 
@@ -62,17 +63,13 @@ bool FileExists(const std::wstring& path) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
-    // Shares delete access, as the program's own readers do: a file the program
-    // has just renamed into place is still open for delete by its mover for a
-    // moment, and the runtime's open, which shares no delete, is refused then.
-    const platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
+    // Opened as the program's own readers open: a file the program has just
+    // renamed into place is still open for delete by its mover for a moment,
+    // and the runtime's open, which shares no delete, is refused then.
+    const std::unique_ptr<FILE, decltype(&fclose)> file(OpenSharedForReading(path), &fclose);
     std::vector<uint8_t> bytes;
     uint8_t chunk[64 * 1024];
-    DWORD got = 0;
-    while (ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr) && got > 0)
+    for (size_t got; file && (got = fread(chunk, 1, sizeof(chunk), file.get())) > 0;)
         bytes.insert(bytes.end(), chunk, chunk + got);
     return bytes;
 }
