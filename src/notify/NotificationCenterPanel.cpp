@@ -58,9 +58,12 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     visible = true;
     shownAt = shared.system.tickCount();
     SetTimer(Window(), kTimer, 30000, nullptr);
+    clickElsewhere.Arm(Window(), kClickElsewhereMessage);
     AllowSetForegroundWindow(ASFW_ANY);
-    SetForegroundWindow(Window());
+    // Without the foreground only clickElsewhere closes it: say which it is.
+    const bool foreground = SetForegroundWindow(Window()) != FALSE;
     SetFocus(Window());
+    LogMessage(L"Notification center: shown%s", foreground ? L"" : L", without the foreground");
 }
 
 void NotificationCenterPanel::UpdateItems(const std::vector<NotificationItem>& list, bool quiet) {
@@ -90,6 +93,7 @@ void NotificationCenterPanel::Hide() {
     visible = false;
     hoverId = 0;
     hoverIndex = -1;
+    clickElsewhere.Disarm();
     if (Window() && IsWindow(Window())) {
         KillTimer(Window(), kTimer);
         KillTimer(Window(), kGraceTimer);
@@ -101,6 +105,7 @@ void NotificationCenterPanel::Hide() {
 }
 
 void NotificationCenterPanel::Destroy() {
+    clickElsewhere.Disarm();
     if (Window() && IsWindow(Window())) {
         KillTimer(Window(), kTimer);
         KillTimer(Window(), kGraceTimer);
@@ -170,6 +175,7 @@ void NotificationCenterPanel::Click(float x, float y) {
 void NotificationCenterPanel::OnDeactivated() {
     if (!visible) return;
     uint64_t elapsed = shared.system.tickCount() - shownAt;
+    LogMessage(L"Notification center: deactivated %llu ms after it showed", static_cast<unsigned long long>(elapsed));
     if (elapsed >= kDeactivationGraceMs) {
         Hide();
         return;
@@ -195,6 +201,11 @@ NotificationCenterPanel::Answer NotificationCenterPanel::HandleCenterMessage(UIN
             return 0;
         case WM_KEYDOWN:
             if (wParam != VK_ESCAPE) break;
+            Hide();
+            return 0;
+        case kClickElsewhereMessage:
+            if (!visible) return 0;
+            LogMessage(L"Notification center: a click on another program's window closes it");
             Hide();
             return 0;
         case WM_TIMER:

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ClickElsewhereWatch.h"
 #include "platform/WindowBase.h"
 #include "notify/NotificationCardCache.h"
 #include "notify/NotificationContext.h"
@@ -73,6 +74,11 @@ public:
     bool paintAheadDone = false;
     // Ids dismissed from the center; filtered out of every later list.
     std::unordered_set<int64_t> dismissedIds;
+
+    // A click on another program closes the center even when it moves no
+    // activation.
+    platform::ClickElsewhereWatch clickElsewhere;
+    static constexpr UINT kClickElsewhereMessage = WM_APP + 0x32;
 
     static constexpr UINT_PTR kTimer = 2;
     static constexpr UINT_PTR kGraceTimer = 3;

@@ -63,8 +63,9 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
         visible = true;
         shownTick = services.tickCount();
         SetTimer(Window(), kClockTimer, 1000, nullptr);
+        clickElsewhere.Arm(Window(), kClickElsewhereMessage);
         AllowSetForegroundWindow(ASFW_ANY);
-        // A panel that could not take the foreground hears of no click elsewhere.
+        // Without the foreground only clickElsewhere closes it: say which it is.
         const bool foreground = SetForegroundWindow(Window()) != FALSE;
         SetFocus(Window());
         LogMessage(L"Popover: shown (kind %d)%s", static_cast<int>(kind),
@@ -81,6 +82,7 @@ void TopBarPopover::Hide() {
     kind = PopoverKind::None;
     dragSlider = kNoDrag;
     hotspotSwitching = false;
+    clickElsewhere.Disarm();
     if (Window() && IsWindow(Window())) {
         if (GetCapture() == Window()) ReleaseCapture();
         KillTimer(Window(), kClockTimer);

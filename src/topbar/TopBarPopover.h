@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config/ConfigView.h"
+#include "platform/ClickElsewhereWatch.h"
 #include "platform/WindowBase.h"
 #include "render/HitItem.h"
 #include "render/GlassWindow.h"
@@ -82,6 +83,9 @@ public:
     static constexpr UINT_PTR kHotspotTimer = 4;    // 1800 ms re-query
     static constexpr UINT_PTR kGraceTimer = 5;      // an early deactivation looked at again
     static constexpr uint64_t kDeactivationGraceMs = 120;
+    // Posted by clickElsewhere: a click on another program, which may move no
+    // activation, closes the panel too.
+    static constexpr UINT kClickElsewhereMessage = WM_APP + 0x33;
     static constexpr float kMarginDip = 14.0f;
     // How long a refresh waits for its answer before the panel shows without it.
     static constexpr std::chrono::milliseconds kQuickAnswerWait{100};
@@ -165,6 +169,7 @@ public:
     float height = 220.0f;
     bool visible = false;
     bool modalOpen = false;
+    platform::ClickElsewhereWatch clickElsewhere;
     bool trackingMouse = false;
     uint64_t shownTick = 0;
     int32_t hoverId = 0;

@@ -297,6 +297,11 @@ LRESULT TopBarPopover::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (wParam != VK_ESCAPE) break;
             Hide();
             return 0;
+        case kClickElsewhereMessage:
+            if (!visible || modalOpen) return 0;
+            LogMessage(L"Popover: a click on another program's window closes it");
+            Hide();
+            return 0;
         case WM_POPOVER_DATA_READY:
             if (std::optional<PopoverReading> reading = reader.Take(std::chrono::milliseconds(0))) {
                 Fill(*reading);

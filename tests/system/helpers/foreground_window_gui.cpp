@@ -2,7 +2,10 @@
 // front, for the foreground-application tests. Copies of this program under
 // other file names stand in for other applications.
 //
-//   foreground_window_gui.exe CLASS TITLE
+//   foreground_window_gui.exe CLASS TITLE [noactivate]
+//
+// With "noactivate" the window never takes the activation, not even when it is
+// clicked, as a floating tool palette does.
 //
 // It closes on WM_CLOSE and gives up by itself after a minute, so a failed
 // test leaves nothing behind.
@@ -13,12 +16,16 @@
 namespace {
 
 constexpr UINT_PTR kGiveUpTimer = 1;
+bool neverActive = false;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_TIMER:
             if (wp == kGiveUpTimer) DestroyWindow(hwnd);
             return 0;
+        case WM_MOUSEACTIVATE:
+            if (neverActive) return MA_NOACTIVATE;
+            return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -40,12 +47,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = args[1];
     if (!RegisterClassW(&wc)) return 2;
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, args[2], WS_OVERLAPPEDWINDOW, 200, 150, 480, 320, nullptr,
+    neverActive = count > 3 && lstrcmpW(args[3], L"noactivate") == 0;
+    HWND hwnd = CreateWindowExW(neverActive ? WS_EX_NOACTIVATE : 0, wc.lpszClassName, args[2], WS_OVERLAPPEDWINDOW, 200, 150, 480, 320, nullptr,
                                 nullptr, instance, nullptr);
     if (!hwnd) return 3;
-    ShowWindow(hwnd, SW_SHOWNORMAL);
+    ShowWindow(hwnd, neverActive ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
     UpdateWindow(hwnd);
-    SetForegroundWindow(hwnd);
+    if (!neverActive) SetForegroundWindow(hwnd);
     SetTimer(hwnd, kGiveUpTimer, 60000, nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
