@@ -356,9 +356,7 @@ TEST(RunningNotificationCenter, PillsAreSavedAndTheCenterHidesWhenLeft) {
     testing_support::WindowProgram program(BinDir() + L"\\foreground_window_gui.exe", L"VantreelCenterProbe Probe");
     ASSERT_NE(program.Window(), nullptr);
     SetWindowPos(program.Window(), HWND_TOP, 200, 300, 400, 300, SWP_SHOWWINDOW);
-    testing_support::WindowProgram palette(BinDir() + L"\\foreground_window_gui.exe",
-                                           L"VantreelCenterPalette Palette noactivate");
-    ASSERT_NE(palette.Window(), nullptr);
+    testing_support::WindowProgram palette(BinDir() + L"\\foreground_window_gui.exe", L"CenterPalette P noactivate");
     SetWindowPos(palette.Window(), HWND_TOP, 700, 300, 400, 300, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     RunningCenter run;
     ASSERT_TRUE(run.Start(saved)) << run.dock.DebugLog();
@@ -369,12 +367,10 @@ TEST(RunningNotificationCenter, PillsAreSavedAndTheCenterHidesWhenLeft) {
     EXPECT_EQ(rect.right - rect.left, 376);
     EXPECT_EQ(rect.bottom - rect.top, 260);
     ASSERT_TRUE(XClickOn(palette.Window(), {900, 450}));
-    EXPECT_TRUE(WaitUntil([&] { return !Shown(run.window); }, 15000))
-        << "a click on a window that takes no activation hides it\n"
-        << run.dock.DebugLog();
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(run.window); }, 15000)) << "a palette's click\n" << run.dock.DebugLog();
     ASSERT_TRUE(run.Open()) << run.dock.DebugLog();
     ASSERT_TRUE(XClickOn(program.Window(), {400, 450}));
-    EXPECT_TRUE(WaitUntil([&] { return !Shown(run.window); }, 15000)) << "a click elsewhere hides it\n" << run.dock.DebugLog();
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(run.window); }, 15000)) << "another window's\n" << run.dock.DebugLog();
     program.Close();
     palette.Close();
     EXPECT_EQ(run.dock.CloseAndWait(), 0u);

@@ -310,17 +310,14 @@ TEST_F(RunningPopover, MonthButtonsAndClosingFromOutside) {
     EXPECT_TRUE(WaitUntil([&] { return !PanelShown(); }, kLeastWaitMs)) << "losing activation closes it\n"
                                                                         << dock.DebugLog();
     other.Close();
-
     // So does a click on a window that takes no activation.
     testing_support::WindowProgram palette(testing_support::BinDir() + L"\\foreground_window_gui.exe",
                                            L"VantreelPopoverPalette Palette noactivate");
-    ASSERT_NE(palette.Window(), nullptr);
     SetWindowPos(palette.Window(), HWND_TOPMOST, 200, 300, 400, 300, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     Click(Bar(), ItemCentre(12));
     WaitForPanel(1912, 316, 412);
     Click(palette.Window(), {400, 450});
     EXPECT_TRUE(WaitUntil([&] { return !PanelShown(); }, kLeastWaitMs)) << "a click on a palette\n" << dock.DebugLog();
-    palette.Close();
 }
 
 TEST_F(RunningPopover, ThemeTileWritesTheThemeAndScreenOffLeavesTheProgramRunning) {

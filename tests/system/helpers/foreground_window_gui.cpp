@@ -2,10 +2,7 @@
 // front, for the foreground-application tests. Copies of this program under
 // other file names stand in for other applications.
 //
-//   foreground_window_gui.exe CLASS TITLE [noactivate]
-//
-// With "noactivate" the window never takes the activation, not even when it is
-// clicked, as a floating tool palette does.
+//   foreground_window_gui.exe CLASS TITLE [noactivate]   (a palette never activated, clicked or not)
 //
 // It closes on WM_CLOSE and gives up by itself after a minute, so a failed
 // test leaves nothing behind.
@@ -24,8 +21,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (wp == kGiveUpTimer) DestroyWindow(hwnd);
             return 0;
         case WM_MOUSEACTIVATE:
-            if (neverActive) return MA_NOACTIVATE;
-            return DefWindowProcW(hwnd, msg, wp, lp);
+            return neverActive ? MA_NOACTIVATE : DefWindowProcW(hwnd, msg, wp, lp);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -48,8 +44,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.lpszClassName = args[1];
     if (!RegisterClassW(&wc)) return 2;
     neverActive = count > 3 && lstrcmpW(args[3], L"noactivate") == 0;
-    HWND hwnd = CreateWindowExW(neverActive ? WS_EX_NOACTIVATE : 0, wc.lpszClassName, args[2], WS_OVERLAPPEDWINDOW, 200, 150, 480, 320, nullptr,
-                                nullptr, instance, nullptr);
+    HWND hwnd = CreateWindowExW(neverActive ? WS_EX_NOACTIVATE : 0, wc.lpszClassName, args[2], WS_OVERLAPPEDWINDOW,
+                                200, 150, 480, 320, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 3;
     ShowWindow(hwnd, neverActive ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
     UpdateWindow(hwnd);
