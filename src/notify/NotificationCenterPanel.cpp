@@ -58,9 +58,10 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     visible = true;
     shownAt = shared.system.tickCount();
     SetTimer(Window(), kTimer, 30000, nullptr);
-    clickElsewhere.Arm(Window(), kClickElsewhereMessage);
+    if (!clickElsewhere.Arm(Window(), kClickElsewhereMessage))
+        LogMessage(L"Notification center: clicks elsewhere are not watched");
     AllowSetForegroundWindow(ASFW_ANY);
-    // Without the foreground only clickElsewhere closes it: say which it is.
+    // Logged: without the foreground no deactivation comes, and only clickElsewhere closes it.
     const bool foreground = SetForegroundWindow(Window()) != FALSE;
     SetFocus(Window());
     LogMessage(L"Notification center: shown%s", foreground ? L"" : L", without the foreground");

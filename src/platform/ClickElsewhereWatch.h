@@ -1,12 +1,16 @@
 #pragma once
 // Light dismiss for a panel: while armed, a mouse button pressed over a
-// window of another program (or over no window) posts a message to the panel.
-// A panel that waits for its own deactivation misses such a click whenever
-// the window clicked takes no activation, or when the system already counts
-// that window active; this sees the press itself, through a low-level mouse
-// hook kept only while some panel of the thread is armed.
+// window of another program posts a message to the panel. A panel that waits
+// for its own deactivation misses such a click whenever the window clicked
+// takes no activation (and, under Wine, when that program's thread already
+// counts its window active). The press is seen through a low-level mouse
+// hook on a thread of the watch's own, which does nothing but wait for
+// messages: every mouse event of the system waits for the hook's thread, so
+// it must never be the UI thread, busy with a brightness write or a frame.
 
 #include <windows.h>
+
+#include "platform/JoinableThread.h"
 
 namespace platform {
 
@@ -17,16 +21,15 @@ public:
     ClickElsewhereWatch(const ClickElsewhereWatch&) = delete;
     ClickElsewhereWatch& operator=(const ClickElsewhereWatch&) = delete;
 
-    // Posts `message` to `window` for each such press until Disarm. Call on
-    // the thread that runs the window's messages. False when the hook could
+    // Posts `message` to `window` for each such press until Disarm; armed
+    // again, it watches for the new window only. False when the hook could
     // not be set: the panel then has its deactivation alone.
     bool Arm(HWND window, UINT message);
     void Disarm();
 
 private:
-    friend struct ClickElsewhereHook;
-    HWND window_ = nullptr;
-    UINT message_ = 0;
+    JoinableThread thread_;
+    DWORD threadId_ = 0;
 };
 
 // True when the top-level window under a screen point is not this process's.

@@ -63,9 +63,10 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
         visible = true;
         shownTick = services.tickCount();
         SetTimer(Window(), kClockTimer, 1000, nullptr);
-        clickElsewhere.Arm(Window(), kClickElsewhereMessage);
+        if (!clickElsewhere.Arm(Window(), kClickElsewhereMessage))
+            LogMessage(L"Popover: clicks elsewhere are not watched");
         AllowSetForegroundWindow(ASFW_ANY);
-        // Without the foreground only clickElsewhere closes it: say which it is.
+        // Logged: without the foreground no deactivation comes, and only clickElsewhere closes it.
         const bool foreground = SetForegroundWindow(Window()) != FALSE;
         SetFocus(Window());
         LogMessage(L"Popover: shown (kind %d)%s", static_cast<int>(kind),
