@@ -58,8 +58,7 @@ void NotificationCenterPanel::Show(const std::vector<NotificationItem>& list, bo
     visible = true;
     shownAt = shared.system.tickCount();
     SetTimer(Window(), kTimer, 30000, nullptr);
-    if (!clickElsewhere.Arm(Window(), kClickElsewhereMessage))
-        LogMessage(L"Notification center: clicks elsewhere are not watched");
+    clickElsewhere.Arm(Window(), kClickElsewhereMessage);
     AllowSetForegroundWindow(ASFW_ANY);
     // Logged: without the foreground no deactivation comes, and only clickElsewhere closes it.
     const bool foreground = SetForegroundWindow(Window()) != FALSE;

@@ -1,9 +1,9 @@
 #include "platform/ClickElsewhereWatch.h"
 
-#include <functional>
 #include <future>
 #include <system_error>
 
+#include "platform/Log.h"
 #include "platform/PerThread.h"
 
 namespace platform {
@@ -31,12 +31,13 @@ LRESULT CALLBACK OnMouseEvent(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // Answers with its thread's id once hooked, or 0 when the hook was refused.
-void RunHook(ClickTarget target, std::promise<DWORD>& hooked) {
+void RunHook(ClickTarget target, std::promise<DWORD> hooked) {
     PerThread<ClickTarget>() = target;
     MSG message;
     // The queue exists before the owner may post its WM_QUIT.
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
     HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &OnMouseEvent, GetModuleHandleW(nullptr), 0);
+    if (!hook) LogMessage(L"Clicks elsewhere are not watched: SetWindowsHookEx failed (%lu)", GetLastError());
     hooked.set_value(hook ? GetCurrentThreadId() : 0);
     if (!hook) return;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -55,25 +56,23 @@ bool PointIsOnAnotherProgram(POINT point) {
 
 ClickElsewhereWatch::~ClickElsewhereWatch() { Disarm(); }
 
-bool ClickElsewhereWatch::Arm(HWND window, UINT message) {
+void ClickElsewhereWatch::Arm(HWND window, UINT message) {
     Disarm();
     std::promise<DWORD> hooked;
-    std::future<DWORD> answer = hooked.get_future();
+    hookThreadId_ = hooked.get_future();
     try {
-        thread_ = StartJoinableThread(&RunHook, ClickTarget{window, message}, std::ref(hooked));
-    } catch (const std::system_error&) {
-        return false;
+        thread_ = StartJoinableThread(&RunHook, ClickTarget{window, message}, std::move(hooked));
+    } catch (const std::system_error& error) {
+        LogMessage(L"Clicks elsewhere are not watched: no thread (error %d)", error.code().value());
     }
-    threadId_ = answer.get();
-    if (!threadId_) thread_.join();
-    return threadId_ != 0;
 }
 
 void ClickElsewhereWatch::Disarm() {
     if (!thread_.joinable()) return;
-    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    // Waited for here rather than in Arm, so that a panel shows without
+    // waiting for a thread to start; by now it has.
+    if (const DWORD id = hookThreadId_.get()) PostThreadMessageW(id, WM_QUIT, 0, 0);
     thread_.join();
-    threadId_ = 0;
 }
 
 }  // namespace platform

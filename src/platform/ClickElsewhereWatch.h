@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <future>
+
 #include "platform/JoinableThread.h"
 
 namespace platform {
@@ -22,14 +24,14 @@ public:
     ClickElsewhereWatch& operator=(const ClickElsewhereWatch&) = delete;
 
     // Posts `message` to `window` for each such press until Disarm; armed
-    // again, it watches for the new window only. False when the hook could
-    // not be set: the panel then has its deactivation alone.
-    bool Arm(HWND window, UINT message);
+    // again, it watches for the new window only. A hook that cannot be set
+    // is logged, and the panel then has its deactivation alone.
+    void Arm(HWND window, UINT message);
     void Disarm();
 
 private:
     JoinableThread thread_;
-    DWORD threadId_ = 0;
+    std::future<DWORD> hookThreadId_;  // 0 when the hook was refused
 };
 
 // True when the top-level window under a screen point is not this process's.

@@ -63,8 +63,7 @@ void TopBarPopover::Show(PopoverKind newKind, HMONITOR onMonitor, POINT at, cons
         visible = true;
         shownTick = services.tickCount();
         SetTimer(Window(), kClockTimer, 1000, nullptr);
-        if (!clickElsewhere.Arm(Window(), kClickElsewhereMessage))
-            LogMessage(L"Popover: clicks elsewhere are not watched");
+        clickElsewhere.Arm(Window(), kClickElsewhereMessage);
         AllowSetForegroundWindow(ASFW_ANY);
         // Logged: without the foreground no deactivation comes, and only clickElsewhere closes it.
         const bool foreground = SetForegroundWindow(Window()) != FALSE;
