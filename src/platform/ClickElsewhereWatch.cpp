@@ -9,8 +9,12 @@
 namespace platform {
 namespace {
 
+// What the owner asks of the watch's thread.
+constexpr UINT kArmMessage = WM_APP + 1;  // wParam: the window, lParam: its message
+constexpr UINT kDisarmMessage = WM_APP + 2;
+
 // Where the hook's thread posts: the hook's procedure is told nothing of who
-// set it, so each hook thread keeps its own.
+// set it, so each watch's thread keeps its own.
 struct ClickTarget {
     HWND window = nullptr;
     UINT message = 0;
@@ -30,19 +34,25 @@ LRESULT CALLBACK OnMouseEvent(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Answers with its thread's id once hooked, or 0 when the hook was refused.
-void RunHook(ClickTarget target, std::promise<DWORD> hooked) {
-    PerThread<ClickTarget>() = target;
+// Hooks while armed and waits for messages until WM_QUIT. Answers with its
+// thread's id once its queue can take the owner's messages.
+void RunWatch(std::promise<DWORD> ready) {
     MSG message;
-    // The queue exists before the owner may post its WM_QUIT.
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, &OnMouseEvent, GetModuleHandleW(nullptr), 0);
-    if (!hook) LogMessage(L"Clicks elsewhere are not watched: SetWindowsHookEx failed (%lu)", GetLastError());
-    hooked.set_value(hook ? GetCurrentThreadId() : 0);
-    if (!hook) return;
+    ready.set_value(GetCurrentThreadId());
+    ClickTarget& target = PerThread<ClickTarget>();
+    HHOOK hook = nullptr;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == kArmMessage) {
+            target = {reinterpret_cast<HWND>(message.wParam), static_cast<UINT>(message.lParam)};
+            if (!hook) hook = SetWindowsHookExW(WH_MOUSE_LL, &OnMouseEvent, GetModuleHandleW(nullptr), 0);
+            if (!hook) LogMessage(L"Clicks elsewhere are not watched: SetWindowsHookEx failed (%lu)", GetLastError());
+        } else if (message.message == kDisarmMessage && hook) {
+            UnhookWindowsHookEx(hook);
+            hook = nullptr;
+        }
     }
-    UnhookWindowsHookEx(hook);
+    if (hook) UnhookWindowsHookEx(hook);
 }
 
 }  // namespace
@@ -54,25 +64,28 @@ bool PointIsOnAnotherProgram(POINT point) {
     return owner != GetCurrentProcessId();
 }
 
-ClickElsewhereWatch::~ClickElsewhereWatch() { Disarm(); }
+ClickElsewhereWatch::~ClickElsewhereWatch() {
+    if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+}
 
 void ClickElsewhereWatch::Arm(HWND window, UINT message) {
-    Disarm();
-    std::promise<DWORD> hooked;
-    hookThreadId_ = hooked.get_future();
-    try {
-        thread_ = StartJoinableThread(&RunHook, ClickTarget{window, message}, std::move(hooked));
-    } catch (const std::system_error& error) {
-        LogMessage(L"Clicks elsewhere are not watched: no thread (error %d)", error.code().value());
+    if (!thread_.joinable()) {
+        std::promise<DWORD> ready;
+        std::future<DWORD> id = ready.get_future();
+        try {
+            thread_ = StartJoinableThread(&RunWatch, std::move(ready));
+        } catch (const std::system_error& error) {
+            LogMessage(L"Clicks elsewhere are not watched: no thread (error %d)", error.code().value());
+            return;
+        }
+        threadId_ = id.get();
     }
+    PostThreadMessageW(threadId_, kArmMessage, reinterpret_cast<WPARAM>(window), message);
 }
 
 void ClickElsewhereWatch::Disarm() {
-    if (!thread_.joinable()) return;
-    // Waited for here rather than in Arm, so that a panel shows without
-    // waiting for a thread to start; by now it has.
-    if (const DWORD id = hookThreadId_.get()) PostThreadMessageW(id, WM_QUIT, 0, 0);
-    thread_.join();
+    if (threadId_) PostThreadMessageW(threadId_, kDisarmMessage, 0, 0);
 }
 
 }  // namespace platform

@@ -10,8 +10,6 @@
 
 #include <windows.h>
 
-#include <future>
-
 #include "platform/JoinableThread.h"
 
 namespace platform {
@@ -24,14 +22,16 @@ public:
     ClickElsewhereWatch& operator=(const ClickElsewhereWatch&) = delete;
 
     // Posts `message` to `window` for each such press until Disarm; armed
-    // again, it watches for the new window only. A hook that cannot be set
-    // is logged, and the panel then has its deactivation alone.
+    // again, it watches for the new window only. The first Arm starts the
+    // watch's thread, which stays, hooked or not, until the watch goes. A
+    // hook that cannot be set is logged, and the panel then has its
+    // deactivation alone.
     void Arm(HWND window, UINT message);
     void Disarm();
 
 private:
     JoinableThread thread_;
-    std::future<DWORD> hookThreadId_;  // 0 when the hook was refused
+    DWORD threadId_ = 0;
 };
 
 // True when the top-level window under a screen point is not this process's.
