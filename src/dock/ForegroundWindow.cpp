@@ -1,14 +1,9 @@
 #include "dock/ForegroundWindow.h"
 
 #include "dock/WindowQueries.h"
+#include "platform/WindowBase.h"
 
 namespace {
-
-bool IsOwnProcessWindow(HWND hwnd) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    return pid == GetCurrentProcessId();
-}
 
 bool CoversWithin(const RECT& w, const RECT& area, LONG slack) {
     return w.left <= area.left + slack && w.top <= area.top + slack && w.right >= area.right - slack &&
@@ -41,7 +36,7 @@ bool IsForegroundFullscreen(HMONITOR monitor) {
     // The desktop window itself can be the foreground when nothing else is; it
     // covers the monitor but is no full-screen application.
     if (!fg || fg == GetDesktopWindow() || !IsWindowVisible(fg) || IsIconic(fg) || IsShellWindowClass(fg) ||
-        IsOwnProcessWindow(fg)) {
+        platform::IsOwnProcessWindow(fg)) {
         return false;
     }
     if (IsOnOtherMonitor(fg, monitor)) return false;
@@ -57,7 +52,7 @@ bool IsForegroundMaximized(HMONITOR monitor) {
     if (!fg) return false;
     HWND root = GetAncestor(fg, GA_ROOT);
     if (!root) root = fg;
-    if (!IsWindowVisible(root) || IsIconic(root) || IsShellWindowClass(root) || IsOwnProcessWindow(root) ||
+    if (!IsWindowVisible(root) || IsIconic(root) || IsShellWindowClass(root) || platform::IsOwnProcessWindow(root) ||
         IsWindowCloaked(root)) {
         return false;
     }

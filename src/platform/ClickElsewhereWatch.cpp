@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/PerThread.h"
+#include "platform/WindowBase.h"
 
 namespace platform {
 namespace {
@@ -19,6 +20,12 @@ struct ClickTarget {
     HWND window = nullptr;
     UINT message = 0;
 };
+
+// True when the top-level window under the point is not one of ours, or there is none.
+bool PointIsOnAnotherProgram(POINT point) {
+    const HWND root = GetAncestor(WindowFromPoint(point), GA_ROOT);
+    return !root || !IsOwnProcessWindow(root);
+}
 
 bool IsButtonDown(WPARAM message) {
     return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
@@ -56,13 +63,6 @@ void RunWatch(std::promise<DWORD> ready) {
 }
 
 }  // namespace
-
-bool PointIsOnAnotherProgram(POINT point) {
-    HWND root = GetAncestor(WindowFromPoint(point), GA_ROOT);
-    DWORD owner = 0;
-    if (root) GetWindowThreadProcessId(root, &owner);
-    return owner != GetCurrentProcessId();
-}
 
 ClickElsewhereWatch::~ClickElsewhereWatch() {
     if (threadId_) PostThreadMessageW(threadId_, WM_QUIT, 0, 0);

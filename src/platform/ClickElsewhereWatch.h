@@ -34,7 +34,4 @@ private:
     DWORD threadId_ = 0;
 };
 
-// True when the top-level window under a screen point is not this process's.
-bool PointIsOnAnotherProgram(POINT point);
-
 }  // namespace platform

@@ -16,4 +16,10 @@ bool RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC p
     return RegisterWindowClass(wc);
 }
 
+bool IsOwnProcessWindow(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid == GetCurrentProcessId();
+}
+
 }  // namespace platform

@@ -32,6 +32,9 @@ bool RegisterWindowClass(const WNDCLASSEXW& windowClass);
 // The same for a plain class: the arrow cursor, no icon, no background brush.
 bool RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC procedure);
 
+// Whether the window belongs to this process, one of the program's own.
+bool IsOwnProcessWindow(HWND hwnd);
+
 template <typename Object>
 struct WindowBinding {
     using Window = Object;
