@@ -247,7 +247,7 @@ void DockWindow::Shutdown() {
         dropTarget = nullptr;
     }
     runningWindows.tracker.Stop();
-    taskbar.hider.Restore();
+    taskbar.GiveBack();
     StartupLog::Close();
     if (inputWindow) {
         HWND window = inputWindow;

@@ -89,7 +89,7 @@ LRESULT DockWindow::HandleInputMessage(UINT message, WPARAM wParam, LPARAM lPara
                 topBar.feed.center.HideCenter();
                 topBar.feed.center.HideBanners();
                 topBar.RemoveAppBar();
-                taskbar.hider.Restore();
+                taskbar.GiveBack();
             }
             return 0;
         case WM_SETTINGCHANGE:

@@ -41,6 +41,11 @@ void TaskbarHideSchedule::Disarm() {
     armed_ = false;
 }
 
+void TaskbarHideSchedule::GiveBack() {
+    Disarm();
+    if (hider.HasAnythingToRestore()) hider.Restore();
+}
+
 void TaskbarHideSchedule::OnHideTimer(bool settingOn) {
     Disarm();
     if (!settingOn) return;
@@ -64,7 +69,7 @@ void TaskbarHideSchedule::OnHideTimer(bool settingOn) {
 void TaskbarHideSchedule::OnTaskbarCreated() {
     if (hider.IsHiding()) {
         SetSystemTaskbarAutoHide(true, hider.savedState, hider.stateSaved);
-        ShowSystemTaskbars(false);
+        ShowSystemTaskbars(false, hider.hiddenBeforeHide);
         hider.RenewStaleWatchdog();
     }
     hider.UpdateEdgeGuard();

@@ -31,6 +31,9 @@ public:
     bool Armed() const { return armed_; }
     // The hide timer went off: hides unless the setting went off meanwhile.
     void OnHideTimer(bool settingOn);
+    // The run ends: what it hid comes back, and a run that never hid the
+    // taskbar leaves it as it found it, shown or hidden.
+    void GiveBack();
     // The shell started again: a hidden taskbar stays hidden.
     void OnTaskbarCreated();
 

@@ -149,7 +149,7 @@ void TaskbarHider::Run(Request request) {
 
 void TaskbarHider::HideNow(bool skipWatchdog) {
     if (hiding) {
-        ShowSystemTaskbars(false);
+        ShowSystemTaskbars(false, hiddenBeforeHide);
         UpdateEdgeGuard();
         if (!skipWatchdog) StartWatchdog();
         return;
@@ -164,7 +164,8 @@ void TaskbarHider::HideNow(bool skipWatchdog) {
     RenewStaleWatchdog();
     SetSystemTaskbarAutoHide(true, savedState, stateSaved);
     SetTaskbarRehideActive(true);
-    ShowSystemTaskbars(false);
+    hiddenBeforeHide = HiddenSystemTaskbars();
+    ShowSystemTaskbars(false, hiddenBeforeHide);
     if (!rehideHook) {
         rehideHook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_LOCATIONCHANGE, nullptr, &TaskbarHider::OnWinEvent,
                                      0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
@@ -287,7 +288,8 @@ void TaskbarHider::RestoreNow() {
     // The taskbar is back before the watchdog is cancelled: a kill in between
     // leaves a watchdog that restores it once more, never a hidden taskbar.
     SetSystemTaskbarAutoHide(false, savedState, stateSaved);
-    ShowSystemTaskbars(true);
+    ShowSystemTaskbars(true, hiddenBeforeHide);
+    hiddenBeforeHide.clear();
     // A state read only for a watchdog started early, never written, is no
     // longer the user's by the time a crash would write it back.
     if (!stateSaved) ForgetSavedSystemTaskbarState();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/InstanceNames.h"
 #include "platform/UniqueHandle.h"
@@ -52,6 +53,8 @@ public:
     void UpdateEdgeGuard();
 
     bool IsHiding() const { return hiding; }
+    // Whether this run has hidden the taskbar or started a watchdog for a hide.
+    bool HasAnythingToRestore() const { return hiding || watchdogProcess || earlyWatchdog.valid(); }
 
     // The shell may show a taskbar again without a word: no "TaskbarCreated",
     // and no show event where those of other processes do not come. While
@@ -74,6 +77,8 @@ public:
     uint32_t savedState = 0;
     bool stateSaved = false;
     bool hiding = false;
+    // The taskbar windows already hidden when this hide began: not ours to show.
+    std::vector<HWND> hiddenBeforeHide;
     bool fullscreenSuppressed = false;
     // The program the watchdog runs; empty means this executable.
     std::wstring watchdogProgram;

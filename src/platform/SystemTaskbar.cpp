@@ -1,5 +1,6 @@
 #include "platform/SystemTaskbar.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -197,12 +198,25 @@ bool IsTaskbarWindowClass(HWND window) {
     return wcscmp(name, L"Shell_TrayWnd") == 0 || wcscmp(name, L"Shell_SecondaryTrayWnd") == 0;
 }
 
-void ShowSystemTaskbars(bool show) {
-    ShowOne(FindWindowW(L"Shell_TrayWnd", nullptr), show);
+void ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone) {
+    const auto showUnlessLeft = [&](HWND window) {
+        if (std::find(leaveAlone.begin(), leaveAlone.end(), window) == leaveAlone.end()) ShowOne(window, show);
+    };
+    showUnlessLeft(FindWindowW(L"Shell_TrayWnd", nullptr));
     HWND secondary = nullptr;
     while ((secondary = FindWindowExW(nullptr, secondary, L"Shell_SecondaryTrayWnd", nullptr))) {
-        ShowOne(secondary, show);
+        showUnlessLeft(secondary);
     }
+}
+
+std::vector<HWND> HiddenSystemTaskbars() {
+    std::vector<HWND> hidden;
+    for (const wchar_t* name : {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"}) {
+        for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, name, nullptr));) {
+            if (!IsWindowVisible(window)) hidden.push_back(window);
+        }
+    }
+    return hidden;
 }
 
 void RestoreSystemTaskbarsAtStartup(uint32_t state) {

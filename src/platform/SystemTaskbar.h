@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 // The app-bar calls, real by default. Tests put their own in place: some
 // shells (and test machines) answer ABM_GETSTATE with a fixed value and ignore
@@ -36,8 +38,13 @@ bool SaveSystemTaskbarState(uint32_t& savedState, bool& stateSaved);
 // without a taskbar or without a write.
 UINT_PTR SetSystemTaskbarAutoHide(bool autoHide, uint32_t& savedState, bool& stateSaved);
 
-// Shows or hides "Shell_TrayWnd" and every "Shell_SecondaryTrayWnd".
-void ShowSystemTaskbars(bool show);
+// Shows or hides "Shell_TrayWnd" and every "Shell_SecondaryTrayWnd", all but
+// those in `leaveAlone`.
+void ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone = {});
+
+// The taskbar windows nobody shows now. A hide leaves them as they are and its
+// restore does not show them: a taskbar another program keeps hidden stays so.
+std::vector<HWND> HiddenSystemTaskbars();
 
 // Hides one taskbar window (disabled, hidden, at the bottom of the z-order)
 // without waiting for the shell's thread, which may hang: the hide and the

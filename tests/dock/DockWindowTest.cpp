@@ -411,8 +411,11 @@ TEST(DockStartup, TheToggleWhileTheStartsHideWaitsGivesTheTaskbarBackWithoutWait
 
 // A close taken before the start's posted rest has run ends the program
 // without it: no top bar made, no window list read, for a dock about to go.
+// The taskbar, which this run never hid, stays as another program left it.
 TEST(DockStartup, ACloseBeforeTheRestOfTheStartEndsWithoutIt) {
     const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
+    StandInTaskbar taskbar;
+    ShowWindow(taskbar.primary, SW_HIDE);
     TempDir dir;
     DockConfig config;
     config.hideTaskbar = false;
@@ -425,5 +428,6 @@ TEST(DockStartup, ACloseBeforeTheRestOfTheStartEndsWithoutIt) {
     EXPECT_EQ(RunMainLoop(dock, pacer), LoopEnd::Quit);
     EXPECT_EQ(dock.TopBar().Window(), nullptr);
     dock.Shutdown();
+    EXPECT_FALSE(IsWindowVisible(taskbar.primary));
     if (oleReady) OleUninitialize();
 }

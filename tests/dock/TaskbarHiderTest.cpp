@@ -120,6 +120,16 @@ TEST_F(HiderTest, RestoreWithoutAHideWritesNoStateButShowsTheWindows) {
     EXPECT_TRUE(taskbar.BothShown());
 }
 
+TEST_F(HiderTest, ATaskbarHiddenBeforeTheHideIsLeftAsItWas) {
+    FakeAppBar appBar(0);
+    ShowWindow(taskbar.secondary, SW_HIDE);
+    hider.Hide(true);
+    EXPECT_TRUE(IsWindowEnabled(taskbar.secondary)) << "the hide left it alone";
+    hider.Restore();
+    EXPECT_TRUE(StandInTaskbar::Shown(taskbar.primary));
+    EXPECT_FALSE(IsWindowVisible(taskbar.secondary)) << "another program's hide stands";
+}
+
 TEST_F(HiderTest, TheCrashPathWritesBackTheStateThisProcessSaved) {
     FakeAppBar appBar(2);
     hider.Hide(true);
