@@ -2,6 +2,8 @@
 
 #include <dxgi.h>
 
+#include "render/DeviceThreads.h"
+
 using Microsoft::WRL::ComPtr;
 
 bool PixelImage::AnyOpaqueIn(int left, int top, int right, int bottom, uint8_t minAlpha) const {
@@ -25,11 +27,12 @@ bool PixelImage::AllTransparentIn(int left, int top, int right, int bottom) cons
 IconTestDevice::IconTestDevice() {
     const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
                                         D3D_FEATURE_LEVEL_10_0};
-    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr,
-                                 D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels, 3, D3D11_SDK_VERSION,
-                                 &d3d_, nullptr, nullptr))) {
-        return;
-    }
+    HRESULT made = E_FAIL;
+    render::NoteThreadsStartedDuring([&] {
+        made = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels,
+                                 3, D3D11_SDK_VERSION, &d3d_, nullptr, nullptr);
+    });
+    if (FAILED(made)) return;
     ComPtr<IDXGIDevice> dxgi;
     if (FAILED(d3d_.As(&dxgi))) return;
     if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1),

@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+#include "platform/DetachedThread.h"
+#include "render/DeviceThreads.h"
+
 namespace {
 
 LONG WINAPI ReportAndExit(EXCEPTION_POINTERS* pointers) {
@@ -20,10 +23,24 @@ LONG WINAPI ReportAndExit(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A test program ends as the dock does: a worker, or a thread a graphics device
+// brought, still ending as the process ends runs its clean-up beside the
+// process's own, and a fault there ends the program with a Unix signal after
+// every test passed. The bounds are the dock's.
+class ProcessEnd : public ::testing::Environment {
+    void TearDown() override {
+        platform::EndDetachedThreads();
+        const render::DeviceThreadsEnd threads = render::WaitForDeviceThreadsToEnd(5000, 2000, 100);
+        if (threads.stillMaking || (threads.running > 0 && threads.ended == 0))
+            std::fprintf(stderr, "the tests end with %zu threads of a graphics device running\n", threads.running);
+    }
+};
+
 struct CrashGuard {
     CrashGuard() {
         SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
         SetUnhandledExceptionFilter(ReportAndExit);
+        ::testing::AddGlobalTestEnvironment(new ProcessEnd);  // owned by GoogleTest
         // What the tests start joins this process's job, which the system closes
         // as this process ends (its exit code settled by then), ending them all.
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
