@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include <gtest/gtest.h>
+
 #include "config/Paths.h"
 #include "config/PathText.h"
 
@@ -26,15 +28,22 @@ DockProcess::~DockProcess() {
 
 bool DockProcess::Start(const DockConfig& config, const std::wstring& arguments) {
     std::wstring exe = dir_.File(L"vantreel.exe");
-    if (!CopyFileW((BinDir() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) return false;
+    if (!CopyFileW((BinDir() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) {
+        ADD_FAILURE() << "the program could not be copied: error " << GetLastError();
+        return false;
+    }
     WriteFileBytes(dir_.File(L"vantreel.json"), DockConfig::ToJson(config));
     // The start-up log of an earlier run must not pass for this one's.
     DeleteFileW((GetCacheDirectory() + L"\\startup.log").c_str());
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
-                          &startup, &process_) != FALSE;
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
+                        &startup, &process_)) {
+        ADD_FAILURE() << "the program did not start: error " << GetLastError();
+        return false;
+    }
+    return true;
 }
 
 bool DockProcess::IsRunning() const {

@@ -9,7 +9,11 @@
 
 using testing_support::RunUnixCommand;
 
-bool Xdotool(const std::wstring& arguments) { return RunUnixCommand(L"/usr/bin/xdotool " + arguments); }
+bool Xdotool(const std::wstring& arguments) {
+    if (RunUnixCommand(L"/usr/bin/xdotool " + arguments)) return true;
+    ADD_FAILURE() << "xdotool " << std::string(arguments.begin(), arguments.end()) << " failed";
+    return false;
+}
 
 bool XMoveTo(POINT screen) {
     return Xdotool(L"mousemove " + std::to_wstring(screen.x) + L" " + std::to_wstring(screen.y));
