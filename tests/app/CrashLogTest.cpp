@@ -80,7 +80,7 @@ std::string CrashHelperLog(const std::wstring& arguments, DWORD exitCode = 0xC00
     std::wstring exe = dir.File(L"crash_helper.exe");
     EXPECT_TRUE(CopyFileW((BinDir() + L"\\crash_helper.exe").c_str(), exe.c_str(), FALSE));
     ProcessResult result = RunProcess(exe, arguments, dir.Path(), 60000);
-    EXPECT_TRUE(result.started) << "error " << result.startError;
+    EXPECT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, exitCode) << "the process ends with the exception of its record, nothing else";
     return ReadText(dir.File(L"Vantreel-crash.log"));

@@ -13,6 +13,11 @@
 
 using namespace testing_support;
 
+static bool StartFailed(const char* step) {
+    ADD_FAILURE() << "the program did not start: " << step << " failed with error " << GetLastError();
+    return false;
+}
+
 DockProcess::DockProcess() = default;
 
 DockProcess::~DockProcess() {
@@ -28,22 +33,16 @@ DockProcess::~DockProcess() {
 
 bool DockProcess::Start(const DockConfig& config, const std::wstring& arguments) {
     std::wstring exe = dir_.File(L"vantreel.exe");
-    if (!CopyFileW((BinDir() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) {
-        ADD_FAILURE() << "the program could not be copied: error " << GetLastError();
-        return false;
-    }
+    if (!CopyFileW((BinDir() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) return StartFailed("copy");
     WriteFileBytes(dir_.File(L"vantreel.json"), DockConfig::ToJson(config));
     // The start-up log of an earlier run must not pass for this one's.
     DeleteFileW((GetCacheDirectory() + L"\\startup.log").c_str());
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
-                        &startup, &process_)) {
-        ADD_FAILURE() << "the program did not start: error " << GetLastError();
-        return false;
-    }
-    return true;
+    return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
+                          &startup, &process_) != FALSE ||
+           StartFailed("CreateProcessW");
 }
 
 bool DockProcess::IsRunning() const {

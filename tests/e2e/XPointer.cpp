@@ -10,9 +10,9 @@
 using testing_support::RunUnixCommand;
 
 bool Xdotool(const std::wstring& arguments) {
-    if (RunUnixCommand(L"/usr/bin/xdotool " + arguments)) return true;
-    ADD_FAILURE() << "xdotool " << std::string(arguments.begin(), arguments.end()) << " failed";
-    return false;
+    const bool done = RunUnixCommand(L"/usr/bin/xdotool " + arguments);
+    EXPECT_TRUE(done) << "xdotool " << std::string(arguments.begin(), arguments.end());
+    return done;
 }
 
 bool XMoveTo(POINT screen) {

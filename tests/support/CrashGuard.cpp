@@ -24,15 +24,11 @@ LONG WINAPI ReportAndExit(EXCEPTION_POINTERS* pointers) {
 }
 
 // A test program ends as the dock does: a worker, or a thread a graphics device
-// brought, still ending as the process ends runs its clean-up beside the
-// process's own, and a fault there ends the program with a Unix signal after
-// every test passed. The bounds are the dock's.
-class ProcessEnd : public ::testing::Environment {
+// brought, cut down as the process ends faults there after every test passed.
+struct ProcessEnd : ::testing::Environment {
     void TearDown() override {
         platform::EndDetachedThreads();
-        const render::DeviceThreadsEnd threads = render::WaitForDeviceThreadsToEnd(5000, 2000, 100);
-        if (threads.stillMaking || (threads.running > 0 && threads.ended == 0))
-            std::fprintf(stderr, "the tests end with %zu threads of a graphics device running\n", threads.running);
+        render::WaitForDeviceThreadsToEnd(5000, 2000, 100);
     }
 };
 

@@ -43,7 +43,6 @@ ProcessResult RunProcess(const std::wstring& exe, const std::wstring& arguments,
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info)) {
-        result.startError = GetLastError();
         return result;
     }
     result.started = true;

@@ -31,7 +31,6 @@ struct ProcessResult {
     bool started = false;
     bool timedOut = false;
     DWORD exitCode = 0;
-    DWORD startError = 0;  // GetLastError of a start that failed
 };
 
 // Starts a program with CreateProcessW (full 32-bit exit code, unlike the
