@@ -58,6 +58,35 @@ DisableQueue& Disables() {
 // queue's lock: it must not wait for that lock then.
 thread_local bool t_holdingDisableQueue = false;
 
+// Every taskbar window this process hid, so that a restore gives back each one
+// and not only the first "Shell_TrayWnd" the search finds: the look that hides
+// a taskbar the shell showed again hides all of them. A restore from the crash
+// filter may come while its own thread holds the lock: it shows what the search
+// finds.
+struct HiddenWindows {
+    std::mutex mutex;
+    std::vector<HWND> windows;
+};
+
+HiddenWindows& HiddenByThisProcess() {
+    static auto* hidden = new HiddenWindows;  // never destroyed, as the crash filter may use it
+    return *hidden;
+}
+
+void NoteHidden(HWND window) {
+    HiddenWindows& hidden = HiddenByThisProcess();
+    std::lock_guard<std::mutex> lock(hidden.mutex);
+    if (std::find(hidden.windows.begin(), hidden.windows.end(), window) == hidden.windows.end())
+        hidden.windows.push_back(window);
+}
+
+// What a restore shows besides what the search finds, forgotten once shown.
+std::vector<HWND> TakeHidden() {
+    HiddenWindows& hidden = HiddenByThisProcess();
+    std::unique_lock<std::mutex> lock(hidden.mutex, std::try_to_lock);
+    return lock ? std::exchange(hidden.windows, {}) : std::vector<HWND>();
+}
+
 class DisableQueueLock {
 public:
     explicit DisableQueueLock(DisableQueue& queue) : lock_(queue.mutex) { t_holdingDisableQueue = true; }
@@ -182,6 +211,7 @@ UINT_PTR SetSystemTaskbarAutoHide(bool autoHide, uint32_t& savedState, bool& sta
 void HideTaskbarWindow(HWND window) {
     const AppBarCalls& calls = SystemAppBarCalls();
     if (!calls.enableWindow || !calls.showWindowAsync || !calls.setWindowPos) return;
+    NoteHidden(window);
     if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
         calls.enableWindow(window, FALSE);  // our own thread: nothing to wait for
     } else {
@@ -199,13 +229,23 @@ bool IsTaskbarWindowClass(HWND window) {
 }
 
 void ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone) {
-    const auto showUnlessLeft = [&](HWND window) {
-        if (std::find(leaveAlone.begin(), leaveAlone.end(), window) == leaveAlone.end()) ShowOne(window, show);
-    };
-    showUnlessLeft(FindWindowW(L"Shell_TrayWnd", nullptr));
+    // Found before any is shown or hidden: a hidden window goes to the bottom
+    // of the z-order the search walks.
+    std::vector<HWND> found{FindWindowW(L"Shell_TrayWnd", nullptr)};
     HWND secondary = nullptr;
     while ((secondary = FindWindowExW(nullptr, secondary, L"Shell_SecondaryTrayWnd", nullptr))) {
-        showUnlessLeft(secondary);
+        found.push_back(secondary);
+    }
+    // What this process hid comes back whoever hid it before.
+    const std::vector<HWND> taken = show ? TakeHidden() : std::vector<HWND>();
+    const auto among = [](std::span<const HWND> windows, HWND window) {
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    };
+    for (HWND window : found) {
+        if (!among(leaveAlone, window) && !among(taken, window)) ShowOne(window, show);
+    }
+    for (HWND window : taken) {
+        if (IsTaskbarWindowClass(window)) ShowOne(window, true);  // not a handle used again since
     }
 }
 

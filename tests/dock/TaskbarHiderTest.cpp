@@ -120,14 +120,21 @@ TEST_F(HiderTest, RestoreWithoutAHideWritesNoStateButShowsTheWindows) {
     EXPECT_TRUE(taskbar.BothShown());
 }
 
-TEST_F(HiderTest, ATaskbarHiddenBeforeTheHideIsLeftAsItWas) {
+// The restore gives back every taskbar window the hide took, the ones the
+// periodic look took too, and leaves one another program keeps hidden.
+TEST_F(HiderTest, TheRestoreGivesBackWhatTheHideTookAndNothingElse) {
     FakeAppBar appBar(0);
     ShowWindow(taskbar.secondary, SW_HIDE);
+    HWND another = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
     hider.Hide(true);
     EXPECT_TRUE(IsWindowEnabled(taskbar.secondary)) << "the hide left it alone";
+    ShowWindow(another, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(hider.HideShownTaskbars(), 1);
     hider.Restore();
-    EXPECT_TRUE(StandInTaskbar::Shown(taskbar.primary));
+    EXPECT_TRUE(StandInTaskbar::Shown(taskbar.primary) && StandInTaskbar::Shown(another));
     EXPECT_FALSE(IsWindowVisible(taskbar.secondary)) << "another program's hide stands";
+    DestroyWindow(another);
 }
 
 TEST_F(HiderTest, TheCrashPathWritesBackTheStateThisProcessSaved) {
