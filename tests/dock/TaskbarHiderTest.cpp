@@ -120,8 +120,6 @@ TEST_F(HiderTest, RestoreWithoutAHideWritesNoStateButShowsTheWindows) {
     EXPECT_TRUE(taskbar.BothShown());
 }
 
-// The restore gives back every taskbar window the hide took, the ones the
-// periodic look took too, and leaves one another program keeps hidden.
 TEST_F(HiderTest, TheRestoreGivesBackWhatTheHideTookAndNothingElse) {
     FakeAppBar appBar(0);
     ShowWindow(taskbar.secondary, SW_HIDE);

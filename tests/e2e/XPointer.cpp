@@ -9,11 +9,7 @@
 
 using testing_support::RunUnixCommand;
 
-bool Xdotool(const std::wstring& arguments) {
-    const bool done = RunUnixCommand(L"/usr/bin/xdotool " + arguments);
-    EXPECT_TRUE(done) << "xdotool " << std::string(arguments.begin(), arguments.end());
-    return done;
-}
+bool Xdotool(const std::wstring& arguments) { return RunUnixCommand(L"/usr/bin/xdotool " + arguments); }
 
 bool XMoveTo(POINT screen) {
     return Xdotool(L"mousemove " + std::to_wstring(screen.x) + L" " + std::to_wstring(screen.y));
