@@ -288,8 +288,8 @@ void TaskbarHider::RestoreNow() {
     // The taskbar is back before the watchdog is cancelled: a kill in between
     // leaves a watchdog that restores it once more, never a hidden taskbar.
     SetSystemTaskbarAutoHide(false, savedState, stateSaved);
-    ShowSystemTaskbars(true, hiddenBeforeHide);
-    hiddenBeforeHide.clear();
+    const int shown = ShowSystemTaskbars(true, hiddenBeforeHide);
+    const size_t leftHidden = std::exchange(hiddenBeforeHide, {}).size();
     // A state read only for a watchdog started early, never written, is no
     // longer the user's by the time a crash would write it back.
     if (!stateSaved) ForgetSavedSystemTaskbarState();
@@ -305,7 +305,8 @@ void TaskbarHider::RestoreNow() {
         if (WaitForSingleObject(watchdogProcess.get(), 400) == WAIT_TIMEOUT) TerminateProcess(watchdogProcess.get(), 0);
         watchdogProcess.reset();
     }
-    LogMessage(L"System taskbars restored");
+    LogMessage(L"System taskbars restored (%d windows shown, %llu left hidden as they were found)", shown,
+               static_cast<unsigned long long>(leftHidden));
 }
 
 int TaskbarHider::HideShownTaskbars() {

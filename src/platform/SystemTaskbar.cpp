@@ -154,16 +154,17 @@ void CancelDisable(HWND window) {
     std::erase_if(queue.windows, [window](const auto& waiting) { return waiting.window == window; });
 }
 
-void ShowOne(HWND window, bool show) {
-    if (!window || !IsWindow(window)) return;
+bool ShowOne(HWND window, bool show) {
+    if (!window || !IsWindow(window)) return false;
     if (!show) {
         HideTaskbarWindow(window);
-        return;
+        return true;
     }
     CancelDisable(window);
     EnableWindow(window, TRUE);
     ShowWindow(window, SW_SHOW);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    return true;
 }
 
 }  // namespace
@@ -228,7 +229,7 @@ bool IsTaskbarWindowClass(HWND window) {
     return wcscmp(name, L"Shell_TrayWnd") == 0 || wcscmp(name, L"Shell_SecondaryTrayWnd") == 0;
 }
 
-void ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone) {
+int ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone) {
     // Found before any is shown or hidden: a hidden window goes to the bottom
     // of the z-order the search walks.
     std::vector<HWND> found{FindWindowW(L"Shell_TrayWnd", nullptr)};
@@ -241,12 +242,14 @@ void ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone) {
     const auto among = [](std::span<const HWND> windows, HWND window) {
         return std::find(windows.begin(), windows.end(), window) != windows.end();
     };
+    int count = 0;
     for (HWND window : found) {
-        if (!among(leaveAlone, window) && !among(taken, window)) ShowOne(window, show);
+        if (!among(leaveAlone, window) && !among(taken, window)) count += ShowOne(window, show);
     }
     for (HWND window : taken) {
-        if (IsTaskbarWindowClass(window)) ShowOne(window, true);  // not a handle used again since
+        if (IsTaskbarWindowClass(window)) count += ShowOne(window, true);  // not a handle used again since
     }
+    return count;
 }
 
 std::vector<HWND> HiddenSystemTaskbars() {

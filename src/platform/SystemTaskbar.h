@@ -39,8 +39,9 @@ bool SaveSystemTaskbarState(uint32_t& savedState, bool& stateSaved);
 UINT_PTR SetSystemTaskbarAutoHide(bool autoHide, uint32_t& savedState, bool& stateSaved);
 
 // Shows or hides "Shell_TrayWnd" and every "Shell_SecondaryTrayWnd", all but
-// those in `leaveAlone`.
-void ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone = {});
+// those in `leaveAlone`, and shows every taskbar window this process hid.
+// Returns how many windows it showed or hid.
+int ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone = {});
 
 // The taskbar windows nobody shows now. A hide leaves them as they are and its
 // restore does not show them: a taskbar another program keeps hidden stays so.

@@ -13,11 +13,6 @@
 
 using namespace testing_support;
 
-static bool StartFailed(const char* step) {
-    ADD_FAILURE() << "the program did not start: " << step << " failed with error " << GetLastError();
-    return false;
-}
-
 DockProcess::DockProcess() = default;
 
 DockProcess::~DockProcess() {
@@ -33,16 +28,18 @@ DockProcess::~DockProcess() {
 
 bool DockProcess::Start(const DockConfig& config, const std::wstring& arguments) {
     std::wstring exe = dir_.File(L"vantreel.exe");
-    if (!CopyFileW((BinDir() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) return StartFailed("copy");
+    if (!CopyFileW((BinDir() + L"\\vantreel.exe").c_str(), exe.c_str(), FALSE)) return false;
     WriteFileBytes(dir_.File(L"vantreel.json"), DockConfig::ToJson(config));
     // The start-up log of an earlier run must not pass for this one's.
     DeleteFileW((GetCacheDirectory() + L"\\startup.log").c_str());
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    return CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
-                          &startup, &process_) != FALSE ||
-           StartFailed("CreateProcessW");
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
+                       &startup, &process_))
+        return true;
+    ADD_FAILURE() << "the program did not start: error " << GetLastError();
+    return false;
 }
 
 bool DockProcess::IsRunning() const {
