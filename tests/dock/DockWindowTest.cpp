@@ -410,8 +410,7 @@ TEST(DockStartup, TheToggleWhileTheStartsHideWaitsGivesTheTaskbarBackWithoutWait
 }
 
 // A close taken before the start's posted rest has run ends the program
-// without it: no top bar made, no window list read, for a dock about to go.
-// The taskbar, which this run never hid, stays as another program left it.
+// without it (no top bar made, no window list read), and the taskbar it never hid stays as it was found.
 TEST(DockStartup, ACloseBeforeTheRestOfTheStartEndsWithoutIt) {
     const bool oleReady = SUCCEEDED(OleInitialize(nullptr));
     StandInTaskbar taskbar;
