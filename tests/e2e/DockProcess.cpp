@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cwchar>
 
-#include <gtest/gtest.h>
-
 #include "config/Paths.h"
 #include "config/PathText.h"
 
@@ -38,7 +36,7 @@ bool DockProcess::Start(const DockConfig& config, const std::wstring& arguments)
     if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir_.Path().c_str(),
                        &startup, &process_))
         return true;
-    ADD_FAILURE() << "the program did not start: error " << GetLastError();
+    std::fprintf(stderr, "the program did not start: error %lu\n", GetLastError());
     return false;
 }
 
