@@ -123,8 +123,7 @@ TEST_F(HiderTest, RestoreWithoutAHideWritesNoStateButShowsTheWindows) {
 TEST_F(HiderTest, TheRestoreGivesBackWhatTheHideTookAndNothingElse) {
     FakeAppBar appBar(0);
     ShowWindow(taskbar.secondary, SW_HIDE);
-    HWND another = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+    HWND another = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
     hider.Hide(true);
     EXPECT_TRUE(IsWindowEnabled(taskbar.secondary)) << "the hide left it alone";
     ShowWindow(another, SW_SHOWNOACTIVATE);
