@@ -157,6 +157,7 @@ void TaskbarHider::HideNow(bool skipWatchdog) {
     // The watchdog starts with the user's state before anything changes, so a
     // kill at any later moment finds a watchdog that restores that state. A
     // failed start still hides.
+    hiddenBeforeHide = HiddenSystemTaskbars();  // before anything of ours touches them
     TakeEarlyWatchdog(true);
     SaveSystemTaskbarState(savedState, stateSaved);
     hiding = true;
@@ -164,7 +165,6 @@ void TaskbarHider::HideNow(bool skipWatchdog) {
     RenewStaleWatchdog();
     SetSystemTaskbarAutoHide(true, savedState, stateSaved);
     SetTaskbarRehideActive(true);
-    hiddenBeforeHide = HiddenSystemTaskbars();
     ShowSystemTaskbars(false, hiddenBeforeHide);
     if (!rehideHook) {
         rehideHook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_LOCATIONCHANGE, nullptr, &TaskbarHider::OnWinEvent,

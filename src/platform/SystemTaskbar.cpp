@@ -60,12 +60,13 @@ thread_local bool t_holdingDisableQueue = false;
 
 // Every taskbar window this process hid, so that a restore gives back each one
 // and not only the first "Shell_TrayWnd" the search finds: the look that hides
-// a taskbar the shell showed again hides all of them. A restore from the crash
-// filter may come while its own thread holds the lock: it shows what the search
-// finds.
+// a taskbar the shell showed again hides all of them. `ever` is never emptied:
+// a window this process once hid is never taken for one another program keeps
+// hidden (a hide of ours posted to a busy shell may land after the restore).
 struct HiddenWindows {
     std::mutex mutex;
     std::vector<HWND> windows;
+    std::vector<HWND> ever;
 };
 
 HiddenWindows& HiddenByThisProcess() {
@@ -73,18 +74,34 @@ HiddenWindows& HiddenByThisProcess() {
     return *hidden;
 }
 
+// The crash filter may run on a thread that holds the list's lock.
+thread_local bool t_holdingHiddenList = false;
+
 void NoteHidden(HWND window) {
     HiddenWindows& hidden = HiddenByThisProcess();
     std::lock_guard<std::mutex> lock(hidden.mutex);
-    if (std::find(hidden.windows.begin(), hidden.windows.end(), window) == hidden.windows.end())
-        hidden.windows.push_back(window);
+    t_holdingHiddenList = true;
+    for (std::vector<HWND>* list : {&hidden.windows, &hidden.ever}) {
+        if (std::find(list->begin(), list->end(), window) == list->end()) list->push_back(window);
+    }
+    t_holdingHiddenList = false;
+}
+
+bool EverHidden(HWND window) {
+    HiddenWindows& hidden = HiddenByThisProcess();
+    std::lock_guard<std::mutex> lock(hidden.mutex);
+    t_holdingHiddenList = true;
+    const bool ever = std::find(hidden.ever.begin(), hidden.ever.end(), window) != hidden.ever.end();
+    t_holdingHiddenList = false;
+    return ever;
 }
 
 // What a restore shows besides what the search finds, forgotten once shown.
 std::vector<HWND> TakeHidden() {
+    if (t_holdingHiddenList) return {};
     HiddenWindows& hidden = HiddenByThisProcess();
-    std::unique_lock<std::mutex> lock(hidden.mutex, std::try_to_lock);
-    return lock ? std::exchange(hidden.windows, {}) : std::vector<HWND>();
+    std::lock_guard<std::mutex> lock(hidden.mutex);
+    return std::exchange(hidden.windows, {});
 }
 
 class DisableQueueLock {
@@ -256,7 +273,9 @@ std::vector<HWND> HiddenSystemTaskbars() {
     std::vector<HWND> hidden;
     for (const wchar_t* name : {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"}) {
         for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, name, nullptr));) {
-            if (!IsWindowVisible(window)) hidden.push_back(window);
+            // Hidden and disabled is a hide of ours left by an earlier run
+            // (its watchdog killed with it): a shell never disables its own.
+            if (!IsWindowVisible(window) && IsWindowEnabled(window) && !EverHidden(window)) hidden.push_back(window);
         }
     }
     return hidden;

@@ -43,8 +43,9 @@ UINT_PTR SetSystemTaskbarAutoHide(bool autoHide, uint32_t& savedState, bool& sta
 // Returns how many windows it showed or hid.
 int ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone = {});
 
-// The taskbar windows nobody shows now. A hide leaves them as they are and its
-// restore does not show them: a taskbar another program keeps hidden stays so.
+// The taskbar windows another program keeps hidden: hidden, not disabled and
+// never hidden by this process. A hide leaves them as they are and its restore
+// does not show them.
 std::vector<HWND> HiddenSystemTaskbars();
 
 // Hides one taskbar window (disabled, hidden, at the bottom of the z-order)

@@ -122,6 +122,8 @@ TEST_F(HiderTest, RestoreWithoutAHideWritesNoStateButShowsTheWindows) {
 
 TEST_F(HiderTest, TheRestoreGivesBackWhatTheHideTookAndNothingElse) {
     FakeAppBar appBar(0);
+    ShowWindow(taskbar.primary, SW_HIDE);  // left hidden and disabled by a run killed with its watchdog
+    EnableWindow(taskbar.primary, FALSE);
     ShowWindow(taskbar.secondary, SW_HIDE);
     HWND another = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
     hider.Hide(true);
