@@ -125,6 +125,11 @@ TEST(ForegroundAppTest, OwnWindowInFrontKeepsThePreviousApplication) {
     EXPECT_TRUE(kept.topmost) << "flags are read again";
     EXPECT_TRUE(IsDesktopRecord(GetForegroundAppInfo(nullptr)));
 
+    // Closed while its thread still counts its window active, the tool would hand the foreground on as it goes.
+    GUITHREADINFO tool = {};
+    tool.cbSize = sizeof(tool);
+    const DWORD toolThread = GetWindowThreadProcessId(program.Window(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return GetGUIThreadInfo(toolThread, &tool) && !tool.hwndActive; }));
     program.Close();
     ASSERT_EQ(GetForegroundWindow(), own);
     EXPECT_TRUE(IsDesktopRecord(GetForegroundAppInfo(&previous)));
