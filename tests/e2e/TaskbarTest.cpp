@@ -103,6 +103,7 @@ TEST(HiddenTaskbar, StaysHiddenBehindAnEdgeGuardAndComesBackOnExit) {
     // Nothing of it shows on the screen, each look taken once the X server has
     // shown it or taken it away, and has taken away the hidden taskbar's strip
     // over the same rows (its process unmaps it in its own time).
+    RestingInputRect(dock);  // and with the dock at rest, its pixels as in the other look
     ASSERT_TRUE(WaitUntil([&] { return XViewable(guard) && !XViewable(taskbar.Primary()); }, kLeastWaitMs));
     std::vector<uint32_t> withGuard = BottomRows(2);
     ShowWindow(guard, SW_HIDE);

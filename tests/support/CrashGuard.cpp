@@ -23,8 +23,7 @@ LONG WINAPI ReportAndExit(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// A test program ends as the dock does: a worker, or a thread a graphics device
-// brought, cut down as the process ends faults there after every test passed.
+// Ends as the dock does: a worker or a device's thread cut down as the process ends faults after the last test.
 struct ProcessEnd : ::testing::Environment {
     void TearDown() override {
         platform::EndDetachedThreads();
