@@ -54,9 +54,22 @@ DisableQueue& Disables() {
     return *queue;
 }
 
-// The crash filter shows the windows too, maybe on a thread that holds the
-// queue's lock: it must not wait for that lock then.
 thread_local bool t_holdingDisableQueue = false;
+
+// A lock that marks its thread as holding it: the crash filter shows the
+// windows too, maybe on a thread that holds one of these locks, and must not
+// wait for it then.
+class MarkedLock {
+public:
+    MarkedLock(std::mutex& mutex, bool& holding) : lock_(mutex), holding_(holding) { holding_ = true; }
+    ~MarkedLock() { holding_ = false; }
+    MarkedLock(const MarkedLock&) = delete;
+    MarkedLock& operator=(const MarkedLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+    bool& holding_;
+};
 
 // Every taskbar window this process hid, so that a restore gives back each one
 // and not only the first "Shell_TrayWnd" the search finds: the look that hides
@@ -74,51 +87,34 @@ HiddenWindows& HiddenByThisProcess() {
     return *hidden;
 }
 
-// The crash filter may run on a thread that holds the list's lock.
 thread_local bool t_holdingHiddenList = false;
 
 void NoteHidden(HWND window) {
     HiddenWindows& hidden = HiddenByThisProcess();
-    std::lock_guard<std::mutex> lock(hidden.mutex);
-    t_holdingHiddenList = true;
+    MarkedLock lock(hidden.mutex, t_holdingHiddenList);
     for (std::vector<HWND>* list : {&hidden.windows, &hidden.ever}) {
         if (std::find(list->begin(), list->end(), window) == list->end()) list->push_back(window);
     }
-    t_holdingHiddenList = false;
 }
 
 bool EverHidden(HWND window) {
     HiddenWindows& hidden = HiddenByThisProcess();
-    std::lock_guard<std::mutex> lock(hidden.mutex);
-    t_holdingHiddenList = true;
-    const bool ever = std::find(hidden.ever.begin(), hidden.ever.end(), window) != hidden.ever.end();
-    t_holdingHiddenList = false;
-    return ever;
+    MarkedLock lock(hidden.mutex, t_holdingHiddenList);
+    return std::find(hidden.ever.begin(), hidden.ever.end(), window) != hidden.ever.end();
 }
 
 // What a restore shows besides what the search finds, forgotten once shown.
 std::vector<HWND> TakeHidden() {
     if (t_holdingHiddenList) return {};
     HiddenWindows& hidden = HiddenByThisProcess();
-    std::lock_guard<std::mutex> lock(hidden.mutex);
+    MarkedLock lock(hidden.mutex, t_holdingHiddenList);
     return std::exchange(hidden.windows, {});
 }
-
-class DisableQueueLock {
-public:
-    explicit DisableQueueLock(DisableQueue& queue) : lock_(queue.mutex) { t_holdingDisableQueue = true; }
-    ~DisableQueueLock() { t_holdingDisableQueue = false; }
-    DisableQueueLock(const DisableQueueLock&) = delete;
-    DisableQueueLock& operator=(const DisableQueueLock&) = delete;
-
-private:
-    std::lock_guard<std::mutex> lock_;
-};
 
 // The next disable that no show has overtaken, or false when none is left
 // (the worker then ends).
 bool TakeNextDisable(DisableQueue& queue, DisableQueue::Disable& next) {
-    DisableQueueLock lock(queue);
+    MarkedLock lock(queue.mutex, t_holdingDisableQueue);
     while (!queue.windows.empty()) {
         next = std::move(queue.windows.front());
         queue.windows.pop_front();
@@ -129,14 +125,14 @@ bool TakeNextDisable(DisableQueue& queue, DisableQueue::Disable& next) {
 }
 
 bool ShownSince(DisableQueue& queue, const DisableQueue::Disable& disable) {
-    DisableQueueLock lock(queue);
+    MarkedLock lock(queue.mutex, t_holdingDisableQueue);
     return queue.shows[disable.window] != disable.shows;
 }
 
 void DisableOnWorker(HWND window, const std::function<BOOL(HWND, BOOL)>& enable) {
     DisableQueue& queue = Disables();
     {
-        DisableQueueLock lock(queue);
+        MarkedLock lock(queue.mutex, t_holdingDisableQueue);
         for (const auto& waiting : queue.windows) {
             if (waiting.window == window) return;
         }
@@ -156,7 +152,7 @@ void DisableOnWorker(HWND window, const std::function<BOOL(HWND, BOOL)>& enable)
         });
     } catch (const std::system_error&) {
         // No thread: the window stays enabled, hidden all the same.
-        DisableQueueLock lock(queue);
+        MarkedLock lock(queue.mutex, t_holdingDisableQueue);
         queue.windows.clear();
         queue.working = false;
     }
@@ -166,7 +162,7 @@ void DisableOnWorker(HWND window, const std::function<BOOL(HWND, BOOL)>& enable)
 void CancelDisable(HWND window) {
     if (t_holdingDisableQueue) return;
     DisableQueue& queue = Disables();
-    DisableQueueLock lock(queue);
+    MarkedLock lock(queue.mutex, t_holdingDisableQueue);
     ++queue.shows[window];
     std::erase_if(queue.windows, [window](const auto& waiting) { return waiting.window == window; });
 }
@@ -269,15 +265,21 @@ int ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone) {
     return count;
 }
 
-std::vector<HWND> HiddenSystemTaskbars() {
-    std::vector<HWND> hidden;
+std::vector<HWND> SystemTaskbarWindows() {
+    std::vector<HWND> windows;
     for (const wchar_t* name : {L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"}) {
-        for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, name, nullptr));) {
-            // Hidden and disabled is a hide of ours left by an earlier run
-            // (its watchdog killed with it): a shell never disables its own.
-            if (!IsWindowVisible(window) && IsWindowEnabled(window) && !EverHidden(window)) hidden.push_back(window);
-        }
+        for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, name, nullptr));)
+            windows.push_back(window);
     }
+    return windows;
+}
+
+std::vector<HWND> HiddenSystemTaskbars() {
+    std::vector<HWND> hidden = SystemTaskbarWindows();
+    // Hidden and disabled is a hide of ours left by an earlier run (its
+    // watchdog killed with it): a shell never disables its own.
+    std::erase_if(
+        hidden, [](HWND window) { return IsWindowVisible(window) || !IsWindowEnabled(window) || EverHidden(window); });
     return hidden;
 }
 

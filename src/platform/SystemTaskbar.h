@@ -43,6 +43,10 @@ UINT_PTR SetSystemTaskbarAutoHide(bool autoHide, uint32_t& savedState, bool& sta
 // Returns how many windows it showed or hid.
 int ShowSystemTaskbars(bool show, std::span<const HWND> leaveAlone = {});
 
+// Every window of both taskbar classes, found before any of them is shown or
+// hidden: a hidden window goes to the bottom of the z-order the search walks.
+std::vector<HWND> SystemTaskbarWindows();
+
 // The taskbar windows another program keeps hidden: hidden, not disabled and
 // never hidden by this process. A hide leaves them as they are and its restore
 // does not show them.
