@@ -30,8 +30,12 @@ void PrepareLauncherBackdrop(CompositionHost* composition, HMONITOR monitor) {
     if (!composition || !MonitorInfoOf(monitor, info)) return;
     // The window is made hidden at the screen's top left, 552 pixels high, and
     // its tree is composed there before the prebuild moves it.
-    GlassLayer::PrepareBackdrop(composition->compositor.Backdrop(), 9.0f, GlassStyle::Panel,
+    GlassLayer::PrepareBackdrop(composition->compositor.Backdrop(), kLauncherBlur, GlassStyle::Panel,
                                 std::min<int>(info.rcMonitor.top, 0), std::max<int>(info.rcMonitor.bottom, 552));
+}
+
+void ReleaseLauncherBackdrop(CompositionHost* composition) {
+    if (composition) GlassLayer::ReleaseBackdrop(composition->compositor.Backdrop(), kLauncherBlur, GlassStyle::Panel);
 }
 
 void AllAppsWindow::ApplyTintIfChanged(bool force, bool* changed) {
@@ -108,6 +112,8 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
                        static_cast<unsigned long long>(start - hiddenAt));
             return;
         }
+        // The band released while the panel was hidden is read back meanwhile.
+        PrepareLauncherBackdrop(composition, monitorHandle);
         const bool oldMacIcons = useMacIcons;
         const bool hiddenChanged = SetHiddenApps(config.hiddenApps);
         TakeLooks(config, scaleFactor);

@@ -185,7 +185,7 @@ void AllAppsWindow::EnsureWindow() {
 
 void AllAppsWindow::BuildVisualTree() {
     try {
-        if (!BuildTree(*composition, 9.0f, GlassStyle::Panel)) return;
+        if (!BuildTree(*composition, kLauncherBlur, GlassStyle::Panel)) return;
         const comp::Compositor& compositor = composition->compositor;
         // The glass draws its rim for the radius it was last placed with: place
         // it as the panel will stand, so the first frame equals every later one.

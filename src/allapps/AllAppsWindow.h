@@ -107,9 +107,15 @@ struct AllAppsTileSlot {
 // The page's label surfaces by key: a few pages' worth, kept small.
 std::unordered_map<std::wstring, SurfaceBrush> MakeTileLabelCache();
 
+// How much the panel's glass blurs the wallpaper under its tint.
+constexpr float kLauncherBlur = 9.0f;
+
 // Starts filtering the wallpaper under the glass's tint on a worker, over
 // every row the window takes: where it is made and on its monitor.
 void PrepareLauncherBackdrop(CompositionHost* composition, HMONITOR monitor);
+// While the panel is hidden its wallpaper band, the size of the screen, waits
+// in its file instead of in memory; the next opening prepares it again.
+void ReleaseLauncherBackdrop(CompositionHost* composition);
 
 class AllAppsWindow : public GlassWindow {
 public:

@@ -198,7 +198,10 @@ void DockWindow::HandleTimer(UINT_PTR id) {
             break;
         case kIdleTrimTimer:
             KillTimer(inputWindow, id);
-            if (!shutDown && !dirty && !AnythingMoving()) TrimIdleMemory(composition, graphics, frameDumpPath);
+            if (!shutDown && !dirty && !AnythingMoving()) {
+                if (!allApps.IsVisible()) ReleaseLauncherBackdrop(&composition);
+                TrimIdleMemory(composition, graphics, frameDumpPath);
+            }
             break;
         case kConfigSaveTimer:
             KillTimer(inputWindow, id);

@@ -40,20 +40,33 @@ Microsoft::WRL::ComPtr<IGraphicsEffect> RefractedBackdrop() {
     return Transform2DEffect::Make(AsEffectSource(SaturatedBlur(1.8f, 1.4f)), 0.0f, 7.5f);
 }
 
+// Calls `use` with the filter steps of each backdrop a glass of this blur and
+// style shows.
+template <class Use>
+void ForEachBackdropSetting(float blur, GlassStyle glassStyle, const wchar_t* caller, Use use) {
+    try {
+        auto steps = [&](const Microsoft::WRL::ComPtr<IGraphicsEffect>& graph) {
+            if (graph) use(comp::detail::CompileEffect(graph.Get()).steps);
+        };
+        // Panels and popups show it only as the base under a translucent tint.
+        steps(SaturatedBlur(BackdropSaturation(glassStyle), std::max(blur, 2.0f)));
+        if (glassStyle == GlassStyle::Dock) steps(RefractedBackdrop());
+    } catch (const comp::HResultError&) {
+        // The glass takes its fallback when it is built; nothing to do here.
+        platform::LogCaughtException(caller);
+    }
+}
+
 }  // namespace
 
 void GlassLayer::PrepareBackdrop(comp::HostBackdrop& backdrop, float blur, GlassStyle glassStyle, int top, int bottom) {
-    try {
-        auto prepare = [&](const Microsoft::WRL::ComPtr<IGraphicsEffect>& graph) {
-            if (graph) backdrop.Prepare(comp::detail::CompileEffect(graph.Get()).steps, top, bottom);
-        };
-        // Panels and popups show it only as the base under a translucent tint.
-        prepare(SaturatedBlur(BackdropSaturation(glassStyle), std::max(blur, 2.0f)));
-        if (glassStyle == GlassStyle::Dock) prepare(RefractedBackdrop());
-    } catch (const comp::HResultError&) {
-        // The glass takes its fallback when it is built; nothing to prepare.
-        platform::LogCaughtException(L"GlassLayer::PrepareBackdrop");
-    }
+    ForEachBackdropSetting(blur, glassStyle, L"GlassLayer::PrepareBackdrop",
+                           [&](const comp::HostBackdrop::Steps& steps) { backdrop.Prepare(steps, top, bottom); });
+}
+
+void GlassLayer::ReleaseBackdrop(comp::HostBackdrop& backdrop, float blur, GlassStyle glassStyle) {
+    ForEachBackdropSetting(blur, glassStyle, L"GlassLayer::ReleaseBackdrop",
+                           [&](const comp::HostBackdrop::Steps& steps) { backdrop.ReleaseKept(steps); });
 }
 
 void GlassLayer::Initialize(CompositionHost& compositionHost, float blur, GlassStyle glassStyle) {

@@ -33,6 +33,9 @@ public:
     // style shows in a window over the screen rows [top, bottom), so that its
     // first frame finds it done. Needs no device.
     static void PrepareBackdrop(comp::HostBackdrop& backdrop, float blurAmount, GlassStyle style, int top, int bottom);
+    // Lets the backdrop drop what such a glass shows while its window is
+    // hidden, where a kept file can give it back.
+    static void ReleaseBackdrop(comp::HostBackdrop& backdrop, float blurAmount, GlassStyle style);
 
     CompositionHost* host = nullptr;
     comp::ContainerVisual root;

@@ -193,20 +193,34 @@ TEST(HostBackdrop, AKeptBandIsTakenForTheSameWallpaperOnly) {
     };
     using Step = comp::detail::EffectStep;
     const std::vector<Step> glass = {{Step::Kind::Saturation, 1.48f, 0}, {Step::Kind::GaussianBlur, 4.5f, 0}};
+    auto pixels = [](const comp::BackdropPicture* picture) {
+        return picture ? std::vector<uint32_t>(picture->pixels.Data(),
+                                               picture->pixels.Data() + picture->pixels.Width() * picture->pixels.Height())
+                       : std::vector<uint32_t>();
+    };
     auto band = [&] {
         comp::HostBackdrop backdrop;
         backdrop.SetLoader(loader);
         backdrop.KeepBandsIn(folder.Path(), [&] { return wallpaper; });
         backdrop.Prepare(glass, 120, 160);
-        const comp::BackdropPicture* picture = backdrop.Filtered(glass, 120, 160);
-        return picture ? std::vector<uint32_t>(picture->pixels.Data(),
-                                               picture->pixels.Data() + picture->pixels.Width() * picture->pixels.Height())
-                       : std::vector<uint32_t>();
+        return pixels(backdrop.Filtered(glass, 120, 160));
     };
     const std::vector<uint32_t> first = band();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(band(), first);
     EXPECT_EQ(loads, 1) << "the second band came from the file";
+    {
+        // A hidden window's band waits in its file, and comes back from there.
+        comp::HostBackdrop backdrop;
+        backdrop.SetLoader(loader);
+        backdrop.KeepBandsIn(folder.Path(), [&] { return wallpaper; });
+        EXPECT_EQ(pixels(backdrop.Filtered(glass, 120, 160)), first);
+        EXPECT_GT(backdrop.PixelBytes(), 0u);
+        backdrop.ReleaseKept(glass);
+        EXPECT_EQ(backdrop.PixelBytes(), 0u);
+        EXPECT_EQ(pixels(backdrop.Filtered(glass, 120, 160)), first);
+        EXPECT_EQ(loads, 1) << "no band was filtered again";
+    }
 
     wallpaper = L"second";
     const std::vector<uint32_t> second = band();

@@ -279,6 +279,16 @@ const BackdropPicture* HostBackdrop::Filtered(const Steps& steps, int top, int b
     if (const BackdropPicture* found = find()) return found;
     TakePending(key);
     if (const BackdropPicture* found = find()) return found;
+    // A band released to its file comes back from there, far sooner than
+    // the wallpaper is decoded and filtered again.
+    if (!baseValid_) {
+        std::optional<Band> kept = ReadKept(BackdropBandFile(bandFolder_, key), bandIdentity_, key, top, bottom);
+        if (kept && (!loaded_ || kept->picture.identity == identity_)) {
+            loaded_ = true;
+            identity_ = kept->picture.identity;
+            return Keep(std::move(*kept));
+        }
+    }
     if (!EnsureLoaded()) return nullptr;
     return Keep(FilterBand(base_, steps, std::move(key), top, bottom));
 }
@@ -302,11 +312,7 @@ void HostBackdrop::Prepare(const Steps& steps, int top, int bottom) {
         auto task = std::make_shared<std::packaged_task<Band()>>([loader = loader_, steps, key, top, bottom,
                                                                   file = BackdropBandFile(bandFolder_, key),
                                                                   identity = bandIdentity_] {
-            if (!file.empty() && identity) {
-                std::optional<Band> kept = ReadBackdropBand(file);
-                if (kept && kept->key == key && Covers(*kept, top, bottom) && kept->picture.identity == identity())
-                    return std::move(*kept);
-            }
+            if (std::optional<Band> kept = ReadKept(file, identity, key, top, bottom)) return std::move(*kept);
             BackdropPicture base;
             if (!loader || !loader(base) || base.pixels.IsEmpty()) return Band();
             Band band = FilterBand(base, steps, key, top, bottom);
@@ -320,6 +326,22 @@ void HostBackdrop::Prepare(const Steps& steps, int top, int bottom) {
         // Without a worker the first frame filters the band itself.
         platform::LogCaughtException(L"HostBackdrop::Prepare");
     }
+}
+
+std::optional<HostBackdrop::Band> HostBackdrop::ReadKept(const std::wstring& file,
+                                                         const std::function<std::wstring()>& identity,
+                                                         const std::vector<float>& key, int top, int bottom) {
+    if (file.empty() || !identity) return std::nullopt;
+    std::optional<Band> kept = ReadBackdropBand(file);
+    if (kept && kept->key == key && Covers(*kept, top, bottom) && kept->picture.identity == identity()) return kept;
+    return std::nullopt;
+}
+
+void HostBackdrop::ReleaseKept(const Steps& steps) {
+    const std::vector<float> key = KeyOf(steps);
+    const std::wstring file = BackdropBandFile(bandFolder_, key);
+    if (key.empty() || file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    bands_.remove_if([&](const Band& band) { return band.key == key; });
 }
 
 void HostBackdrop::KeepBandsIn(std::wstring folder, std::function<std::wstring()> identity) {

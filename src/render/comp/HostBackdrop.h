@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     // Drops the unfiltered picture once nothing shows it as it is: every
     // filtered band made is kept, and a new band loads it again.
     void ReleaseUnfiltered();
+    // Drops the bands of this setting that their kept file gives back, for a
+    // window that shows them seldom: the next Filtered or Prepare reads the
+    // file instead of filtering the wallpaper again.
+    void ReleaseKept(const Steps& steps);
     // Bytes of pixels held (unfiltered picture and filtered bands).
     size_t PixelBytes() const;
 
@@ -82,6 +87,10 @@ private:
     // The band holds the rows [top, bottom), as far as the picture has them.
     static bool Covers(const Band& band, int top, int bottom);
     bool EnsureLoaded();
+    // The band kept in this setting's file, when it covers the rows and is of
+    // the current wallpaper.
+    static std::optional<Band> ReadKept(const std::wstring& file, const std::function<std::wstring()>& identity,
+                                        const std::vector<float>& key, int top, int bottom);
     const BackdropPicture* Keep(Band band);
     void TakePending(const std::vector<float>& key);
 
