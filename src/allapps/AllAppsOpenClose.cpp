@@ -112,8 +112,6 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
                        static_cast<unsigned long long>(start - hiddenAt));
             return;
         }
-        // The band released while the panel was hidden is read back meanwhile.
-        PrepareLauncherBackdrop(composition, monitorHandle);
         const bool oldMacIcons = useMacIcons;
         const bool hiddenChanged = SetHiddenApps(config.hiddenApps);
         TakeLooks(config, scaleFactor);
@@ -156,6 +154,11 @@ void AllAppsWindow::Toggle(HMONITOR monitorHandle, const DockConfig& config, flo
         const bool sizeChanged =
             std::fabs(panelWidth - builtWidth) > 0.5f || std::fabs(panelHeight - builtHeight) > 0.5f;
         const RECT rect = AllAppsWindowRect(work, info.rcMonitor, panel, scale, dockReserve);
+        // The rows under the panel, released while it was hidden, are read
+        // back from their file meanwhile.
+        if (composition)
+            GlassLayer::PrepareBackdrop(composition->compositor.Backdrop(), kLauncherBlur, GlassStyle::Panel, rect.top,
+                                        rect.bottom);
 
         const bool dirty = !searchText.empty() || !imeComposition.empty() || categoryTab != 0 || hiddenView ||
                            indexLetter != 0 || page != 0 || openFolder != nullptr;
@@ -353,6 +356,11 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         panelWidth = panel.width;
         panelHeight = panel.height;
         const RECT rect = AllAppsWindowRect(work, info.rcMonitor, panel, scale, dockReserve);
+        // The rows under the panel, released while it was hidden, are read
+        // back from their file meanwhile.
+        if (composition)
+            GlassLayer::PrepareBackdrop(composition->compositor.Backdrop(), kLauncherBlur, GlassStyle::Panel, rect.top,
+                                        rect.bottom);
         ApplyTintIfChanged(false, nullptr);
         PlaceVisuals();
         RefreshAll();

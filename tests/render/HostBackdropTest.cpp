@@ -214,11 +214,18 @@ TEST(HostBackdrop, AKeptBandIsTakenForTheSameWallpaperOnly) {
         comp::HostBackdrop backdrop;
         backdrop.SetLoader(loader);
         backdrop.KeepBandsIn(folder.Path(), [&] { return wallpaper; });
-        EXPECT_EQ(pixels(backdrop.Filtered(glass, 120, 160)), first);
-        EXPECT_GT(backdrop.PixelBytes(), 0u);
+        const comp::BackdropPicture* whole = backdrop.Filtered(glass, 120, 160);
+        ASSERT_EQ(pixels(whole), first);
+        const int wholeTop = whole->origin.y;
+        const size_t held = backdrop.PixelBytes();
         backdrop.ReleaseKept(glass);
         EXPECT_EQ(backdrop.PixelBytes(), 0u);
-        EXPECT_EQ(pixels(backdrop.Filtered(glass, 120, 160)), first);
+        // Fewer rows asked for after the release: only those are held.
+        const comp::BackdropPicture* part = backdrop.Filtered(glass, 130, 150);
+        ASSERT_NE(part, nullptr);
+        EXPECT_LT(backdrop.PixelBytes(), held);
+        const auto skip = first.begin() + (part->origin.y - wholeTop) * 64;
+        EXPECT_EQ(pixels(part), std::vector<uint32_t>(skip, skip + part->pixels.Width() * part->pixels.Height()));
         EXPECT_EQ(loads, 1) << "no band was filtered again";
     }
 

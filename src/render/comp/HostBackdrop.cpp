@@ -333,8 +333,23 @@ std::optional<HostBackdrop::Band> HostBackdrop::ReadKept(const std::wstring& fil
                                                          const std::vector<float>& key, int top, int bottom) {
     if (file.empty() || !identity) return std::nullopt;
     std::optional<Band> kept = ReadBackdropBand(file);
-    if (kept && kept->key == key && Covers(*kept, top, bottom) && kept->picture.identity == identity()) return kept;
-    return std::nullopt;
+    if (!kept || kept->key != key || !Covers(*kept, top, bottom) || kept->picture.identity != identity())
+        return std::nullopt;
+    // The file may hold more rows than are asked for (a window made taller,
+    // then placed): only the rows asked for are kept in memory.
+    const int from = std::max(top, kept->top), to = std::min(bottom, kept->bottom);
+    if (from < to && (from > kept->top || to < kept->bottom)) {
+        raster::Image rows(kept->picture.pixels.Width(), to - from);
+        for (int y = from; y < to; ++y) {
+            std::memcpy(rows.View().Row(y - from), kept->picture.pixels.View().Row(y - kept->top),
+                        static_cast<size_t>(rows.Width()) * 4);
+        }
+        kept->picture.pixels = std::move(rows);
+        kept->picture.origin.y = from;
+        kept->top = from;
+        kept->bottom = to;
+    }
+    return kept;
 }
 
 void HostBackdrop::ReleaseKept(const Steps& steps) {
