@@ -31,4 +31,10 @@ void Show(HDC dc, const std::vector<uint32_t>& pixels, UINT width, UINT height) 
     SetDIBitsToDevice(dc, 0, 0, width, height, 0, 0, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
 }
 
+void Show(HDC dc, const raster::PixelRuns& pixels, UINT width, UINT height) {
+    std::vector<uint32_t> expanded;
+    pixels.Expand(expanded);
+    Show(dc, expanded, width, height);
+}
+
 }  // namespace painted_pictures

@@ -21,6 +21,7 @@
 
 #include "render/GraphicsDevice.h"
 #include "render/PictureCanvas.h"
+#include "render/raster/PixelRuns.h"
 
 namespace painted_pictures {
 
@@ -31,6 +32,7 @@ std::vector<uint32_t> PaintPixels(PictureCanvas& canvas, const GraphicsDevice& d
                                   float dpi, const std::function<void(ID2D1RenderTarget*)>& paint);
 // Opaque pixels to `dc` at its top left.
 void Show(HDC dc, const std::vector<uint32_t>& pixels, UINT width, UINT height);
+void Show(HDC dc, const raster::PixelRuns& pixels, UINT width, UINT height);
 
 }  // namespace painted_pictures
 
@@ -42,7 +44,7 @@ public:
     struct Picture {
         Key key;
         Extra extra;
-        std::vector<uint32_t> pixels;  // premultiplied BGRA
+        raster::PixelRuns pixels;  // premultiplied BGRA, kept as runs
         UINT width = 0;
         UINT height = 0;
     };
@@ -62,7 +64,7 @@ public:
         Picture picture;
         picture.key = std::move(key);
         picture.extra = std::move(extra);
-        picture.pixels = std::move(pixels);
+        picture.pixels = raster::PixelRuns(pixels);
         picture.width = width;
         picture.height = height;
         pictures_.push_front(std::move(picture));

@@ -6,6 +6,7 @@
 #include "render/raster/Blend.h"
 #include "render/raster/ChangedArea.h"
 #include "render/raster/Image.h"
+#include "render/raster/PixelRuns.h"
 
 using namespace raster;
 
@@ -174,4 +175,22 @@ TEST(RasterChangedArea, BoundsTheDifferingPixelsOnly) {
     after = before;
     after.At(5, 5) = 1;
     EXPECT_EQ(raster::ChangedArea(before, after), (raster::Rect{5, 5, 1, 1}));
+}
+
+// A kept picture comes back pixel for pixel, held as runs where it repeats
+// (a page of cards and text) and as it is where it does not (noise).
+TEST(RasterPixelRuns, GiveBackTheirPictureWhetherItRepeatsOrNot) {
+    std::mt19937 random(7);
+    std::vector<uint32_t> page(720 * 510, kWhite), noise(page.size());
+    for (size_t i = 0; i < page.size(); i += 97) page[i] = kRed;
+    for (uint32_t& pixel : noise) pixel = static_cast<uint32_t>(random());
+    for (const std::vector<uint32_t>* picture : {&page, &noise}) {
+        const long long before = PixelBytesHeld();
+        const PixelRuns runs(*picture);
+        const long long held = PixelBytesHeld() - before;
+        std::vector<uint32_t> back(3, kRed);
+        runs.Expand(back);
+        EXPECT_EQ(back, *picture);
+        EXPECT_LE(held, static_cast<long long>(picture->size() * 4 / (picture == &page ? 20 : 1)));
+    }
 }
