@@ -356,11 +356,6 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         panelWidth = panel.width;
         panelHeight = panel.height;
         const RECT rect = AllAppsWindowRect(work, info.rcMonitor, panel, scale, dockReserve);
-        // The rows under the panel, released while it was hidden, are read
-        // back from their file meanwhile.
-        if (composition)
-            GlassLayer::PrepareBackdrop(composition->compositor.Backdrop(), kLauncherBlur, GlassStyle::Panel, rect.top,
-                                        rect.bottom);
         ApplyTintIfChanged(false, nullptr);
         PlaceVisuals();
         RefreshAll();

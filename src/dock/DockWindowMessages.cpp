@@ -199,7 +199,9 @@ void DockWindow::HandleTimer(UINT_PTR id) {
         case kIdleTrimTimer:
             KillTimer(inputWindow, id);
             if (!shutDown && !dirty && !AnythingMoving()) {
-                if (!allApps.IsVisible()) ReleaseLauncherBackdrop(&composition);
+                // The panels and menus show the launcher's setting of the backdrop too.
+                if (!composition.compositor.ShowsWindowsBesides({visualWindow, topBar.Window()}))
+                    ReleaseLauncherBackdrop(&composition);
                 TrimIdleMemory(composition, graphics, frameDumpPath);
             }
             break;

@@ -142,6 +142,7 @@ TEST(ComposeReuse, HoverSweepFramesEqualFramesComposedFromNothing) {
             label.Opacity(frame < 10 ? 0.1f * static_cast<float>(frame) : 1.0f);
             // Half way the kept buffers are freed, as when the dock falls idle.
             if (frame == 50) {
+                ShowWindow(patterned.window.hwnd, SW_SHOWNOACTIVATE);
                 const long long held = raster::PixelBytesHeld();
                 compositor.ReleaseScratch();
                 EXPECT_LE(raster::PixelBytesHeld(), held - kWindowWidth * kWindowHeight * 4)
@@ -176,10 +177,17 @@ TEST(ComposeReuse, HoverSweepFramesEqualFramesComposedFromNothing) {
         ShowWindow(patterned.window.hwnd, SW_SHOWNOACTIVATE);
         compositor.ReleaseScratch();
         EXPECT_FALSE(host.mainTarget.PresentedPixels().IsEmpty());
+        EXPECT_TRUE(compositor.ShowsWindowsBesides({}));
         ShowWindow(patterned.window.hwnd, SW_HIDE);
         compositor.ReleaseScratch();
         EXPECT_TRUE(host.mainTarget.PresentedPixels().IsEmpty());
+        EXPECT_FALSE(compositor.ShowsWindowsBesides({}));
+        // Nothing is drawn for it again until it shows.
         label.Opacity(0.5f);
+        compositor.Commit();
+        EXPECT_TRUE(host.mainTarget.PresentedPixels().IsEmpty());
+        ShowWindow(patterned.window.hwnd, SW_SHOWNOACTIVATE);
+        EXPECT_FALSE(compositor.ShowsWindowsBesides({patterned.window.hwnd}));
         compositor.Commit();
         ASSERT_TRUE(PresentedEqualsFresh(compositor, host.mainTarget)) << "after the buffer went";
     }

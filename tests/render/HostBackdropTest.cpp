@@ -247,4 +247,21 @@ TEST(HostBackdrop, AKeptBandIsTakenForTheSameWallpaperOnly) {
     }
     EXPECT_EQ(band(), second);
     EXPECT_EQ(loads, 4) << "a file whose pixels were zeroed is not taken";
+
+    // A band of more rows than its file holds is not let go; a band asked for
+    // twice before the first is done is filtered once.
+    comp::HostBackdrop backdrop;
+    backdrop.SetLoader(loader);
+    backdrop.KeepBandsIn(folder.Path(), [&] { return wallpaper; });
+    ASSERT_NE(backdrop.Filtered(glass), nullptr);
+    backdrop.ReleaseUnfiltered();
+    const size_t whole = backdrop.PixelBytes();
+    backdrop.ReleaseKept(glass);
+    EXPECT_EQ(backdrop.PixelBytes(), whole);
+    comp::HostBackdrop unkept;
+    unkept.SetLoader(loader);
+    unkept.Prepare(glass, 20, 60);
+    unkept.Prepare(glass, 30, 50);
+    ASSERT_NE(unkept.Filtered(glass, 20, 60), nullptr);
+    EXPECT_EQ(loads, 6);
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr char kMagic[4] = {'V', 'T', 'B', 'B'};
 // Raised whenever the layout of the file or the filters behind its pixels
 // change: a band filtered by an older program is then filtered again.
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kMostKeyValues = 64;
 constexpr uint32_t kMostIdentityChars = 4096;
 constexpr int32_t kMostEdge = 16384;
@@ -27,7 +27,7 @@ struct Header {
     uint32_t identityChars = 0;
     int32_t top = 0, bottom = 0, pictureTop = 0, pictureBottom = 0;
     int32_t originX = 0, originY = 0, width = 0, height = 0;
-    // FNV-1a of the pixels, low half first: a file of the right length can
+    // PixelHash of the pixels, low half first: a file of the right length can
     // still hold other bytes (a torn write, a disk's zeroed blocks), and a
     // glass without its blur would otherwise show until the wallpaper changes.
     uint32_t pixelHashLow = 0, pixelHashHigh = 0;
@@ -37,6 +37,15 @@ static_assert(sizeof(Header) == 52);
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 14695981039346656037ull) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// FNV-1a taken a pixel at a time rather than a byte at a time: a screen's
+// band is checked in a few milliseconds less, and a torn or zeroed block
+// still changes it.
+uint64_t PixelHash(const uint32_t* pixels, size_t count) {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ pixels[i]) * 1099511628211ull;
     return hash;
 }
 
@@ -72,7 +81,7 @@ void WriteBackdropBand(const std::wstring& file, const FilteredBand& band) {
     header.originY = band.picture.origin.y;
     header.width = pixels.Width();
     header.height = pixels.Height();
-    const uint64_t hash = Fnv1a(pixels.Data(), static_cast<size_t>(header.width) * header.height * 4);
+    const uint64_t hash = PixelHash(pixels.Data(), static_cast<size_t>(header.width) * header.height);
     header.pixelHashLow = static_cast<uint32_t>(hash);
     header.pixelHashHigh = static_cast<uint32_t>(hash >> 32);
     const std::wstring temporary = file + L".tmp";
@@ -88,7 +97,7 @@ void WriteBackdropBand(const std::wstring& file, const FilteredBand& band) {
     if (!ok || !ReplaceSharedFile(temporary, file, MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary.c_str());
 }
 
-std::optional<FilteredBand> ReadBackdropBand(const std::wstring& file) {
+std::optional<FilteredBand> ReadBackdropBand(const std::wstring& file, BandPart part) {
     if (file.empty()) return std::nullopt;
     const std::unique_ptr<FILE, int (*)(FILE*)> stream(OpenSharedForReading(file), fclose);
     if (!stream) return std::nullopt;
@@ -111,11 +120,13 @@ std::optional<FilteredBand> ReadBackdropBand(const std::wstring& file) {
     if (ok) {
         band.key.resize(header.keyValues);
         band.picture.identity.resize(header.identityChars);
-        band.picture.pixels.Reset(header.width, header.height);
         ok = Read(stream.get(), band.key.data(), band.key.size() * sizeof(float)) &&
-             Read(stream.get(), band.picture.identity.data(), band.picture.identity.size() * sizeof(wchar_t)) &&
-             Read(stream.get(), band.picture.pixels.Data(), pixelBytes) &&
-             Fnv1a(band.picture.pixels.Data(), pixelBytes) ==
+             Read(stream.get(), band.picture.identity.data(), band.picture.identity.size() * sizeof(wchar_t));
+    }
+    if (ok && part == BandPart::Whole) {
+        band.picture.pixels.Reset(header.width, header.height);
+        ok = Read(stream.get(), band.picture.pixels.Data(), pixelBytes) &&
+             PixelHash(band.picture.pixels.Data(), pixelBytes / 4) ==
                  ((static_cast<uint64_t>(header.pixelHashHigh) << 32) | header.pixelHashLow);
     }
     if (!ok) return std::nullopt;

@@ -38,6 +38,9 @@ std::wstring BackdropBandFile(const std::wstring& folder, const std::vector<floa
 void WriteBackdropBand(const std::wstring& file, const FilteredBand& band);
 
 // The band in the file; nothing when it is missing, damaged or of another format.
-std::optional<FilteredBand> ReadBackdropBand(const std::wstring& file);
+// Without its pixels, only what the header and the file's length tell is
+// checked, and the band comes with no pixels.
+enum class BandPart { Whole, WithoutPixels };
+std::optional<FilteredBand> ReadBackdropBand(const std::wstring& file, BandPart part = BandPart::Whole);
 
 }  // namespace comp

@@ -1,6 +1,7 @@
 #include "render/comp/Compositor.h"
 #include "platform/ExceptionGuard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -229,6 +230,16 @@ void Compositor::Commit() const { State().Commit(); }
 bool Compositor::CommitPending() const { return State().commitPending; }
 
 void Compositor::ReleaseScratch() const { State().ReleaseScratch(); }
+
+bool Compositor::ShowsWindowsBesides(std::initializer_list<HWND> windows) const {
+    for (const auto& weak : State().targets) {
+        const auto target = weak.lock();
+        if (!target || !target->hwnd || std::find(windows.begin(), windows.end(), target->hwnd) != windows.end())
+            continue;
+        if (IsWindowVisible(target->hwnd)) return true;
+    }
+    return false;
+}
 
 HostBackdrop& Compositor::Backdrop() const { return State().backdrop; }
 

@@ -8,6 +8,7 @@
 #include <d2d1_1.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "platform/GraphicsEffects.h"
@@ -61,6 +62,8 @@ public:
     // grow again with the next frames); for when nothing moves.
     void ReleaseScratch() const;
     HostBackdrop& Backdrop() const;
+    // Whether a window this compositor presents, other than these, shows.
+    bool ShowsWindowsBesides(std::initializer_list<HWND> windows) const;
 
 private:
     detail::CompositorState& State() const;

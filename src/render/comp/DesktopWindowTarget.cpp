@@ -179,6 +179,7 @@ void TargetNode::ReleaseScratch() {
     if (bits && hwnd && !IsWindowVisible(hwnd)) {
         ReleaseBuffer(*this);
         forceFull = true;
+        waitsToShow = true;
     }
 }
 
@@ -189,6 +190,12 @@ TargetNode::~TargetNode() {
 
 bool TargetNode::CommitFrame() {
     if (!hwnd || !IsWindow(hwnd)) return false;
+    // Composing it would only bring back the memory the trim gave up (and the
+    // backdrop it shows): the frame that shows it draws all of it.
+    if (waitsToShow) {
+        if (!IsWindowVisible(hwnd)) return false;
+        waitsToShow = false;
+    }
     RECT window = {};
     if (!GetWindowRect(hwnd, &window)) return false;
     int w = window.right - window.left, h = window.bottom - window.top;

@@ -61,6 +61,9 @@ struct TargetNode : Node {
     uint64_t presentedBackdropVersion = 0;
     RECT presentedWindow = {0, 0, 0, 0};
     bool forceFull = true;
+    // The buffer went while the window was hidden: nothing is composed for it
+    // until the window shows again.
+    bool waitsToShow = false;
     // The buffer: a top-down 32-bit DIB section the window is presented from.
     HDC memoryDc = nullptr;
     HBITMAP bitmap = nullptr;

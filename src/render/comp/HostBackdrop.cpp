@@ -302,9 +302,14 @@ void HostBackdrop::Prepare(const Steps& steps, int top, int bottom) {
     for (const auto& band : bands_) {
         if (band.key == key && Covers(band, top, bottom)) return;
     }
+    for (const Pending& pending : pending_) {
+        if (pending.key == key && pending.version == version_ && pending.top <= top && pending.bottom >= bottom) return;
+    }
     try {
         Pending pending;
         pending.key = key;
+        pending.top = top;
+        pending.bottom = bottom;
         pending.version = version_;
         // A detached thread with the task's own future, not std::async: the
         // result is taken once it is ready, and nothing waits for the thread
@@ -354,9 +359,14 @@ std::optional<HostBackdrop::Band> HostBackdrop::ReadKept(const std::wstring& fil
 
 void HostBackdrop::ReleaseKept(const Steps& steps) {
     const std::vector<float> key = KeyOf(steps);
-    const std::wstring file = BackdropBandFile(bandFolder_, key);
-    if (key.empty() || file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    bands_.remove_if([&](const Band& band) { return band.key == key; });
+    // Only what the file holds as it is in memory goes: a file of an older
+    // wallpaper, or of fewer rows, would leave the next opening to filter.
+    const std::optional<Band> kept = ReadBackdropBand(BackdropBandFile(bandFolder_, key), BandPart::WithoutPixels);
+    if (key.empty() || !kept || kept->key != key) return;
+    bands_.remove_if([&](const Band& band) {
+        return band.key == key && band.picture.identity == kept->picture.identity && kept->top <= band.top &&
+               kept->bottom >= band.bottom;
+    });
 }
 
 void HostBackdrop::KeepBandsIn(std::wstring folder, std::function<std::wstring()> identity) {

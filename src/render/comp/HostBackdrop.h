@@ -76,6 +76,7 @@ private:
     using Band = FilteredBand;
     struct Pending {
         std::vector<float> key;
+        int top = 0, bottom = 0;
         uint64_t version = 0;
         std::future<Band> band;
     };
