@@ -81,7 +81,8 @@ protected:
 
     // Waits for the display to show the colour at a client point in DIP.
     bool ShowsSoon(float x, float y, int r, int g, int b) {
-        bool shown = WaitUntil([&] { return Near(ScreenPixel(Screen(x, y)), r, g, b); }, 3000);
+        // A program that ended shows nothing more: each check fails at once, not after its bound.
+        bool shown = dock_.IsRunning() && WaitUntil([&] { return Near(ScreenPixel(Screen(x, y)), r, g, b); }, 3000);
         if (!shown) ADD_FAILURE() << x << "," << y << " shows " << Rgb(ScreenPixel(Screen(x, y)));
         return shown;
     }
@@ -91,7 +92,7 @@ protected:
 
     // Waits until the file says what the predicate wants.
     bool SavedSoon(const std::function<bool(const DockConfig&)>& wanted) {
-        return WaitUntil([&] { return wanted(Saved()); }, kWaitMs);
+        return dock_.IsRunning() && WaitUntil([&] { return wanted(Saved()); }, kWaitMs);
     }
 
     POINT Screen(float x, float y) const {
@@ -106,7 +107,7 @@ protected:
     // waits until the program says it painted that page.
     bool ShowsPage(int i) {
         const std::string painted = "Settings page " + std::to_string(i) + " painted";
-        return WaitUntil(
+        return dock_.IsRunning() && WaitUntil(
             [&] {
                 const std::string log = dock_.DebugLog();
                 return log.rfind(painted) != std::string::npos && log.rfind(painted) == log.rfind("Settings page ");
