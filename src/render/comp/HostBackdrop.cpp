@@ -96,6 +96,15 @@ int TranslationReach(const HostBackdrop::Steps& steps) {
     return static_cast<int>(std::ceil(std::min(std::fabs(dy), 1.0e6f))) + 1;
 }
 
+// Rows [first, first + count) of the image, as an image of their own.
+raster::Image RowsOf(const raster::Image& image, int first, int count) {
+    raster::Image rows(image.Width(), count);
+    for (int y = 0; y < count; ++y) {
+        std::memcpy(rows.View().Row(y), image.View().Row(first + y), static_cast<size_t>(image.Width()) * 4);
+    }
+    return rows;
+}
+
 }  // namespace
 
 // The rows [top, bottom) of the picture (screen rows, cut to the picture)
@@ -139,11 +148,7 @@ HostBackdrop::Band HostBackdrop::FilterBand(const BackdropPicture& base, const S
     if (readFrom == from && readTo == to) {
         band.picture.pixels = std::move(work);
     } else {
-        band.picture.pixels.Reset(width, to - from);
-        for (int y = from; y < to; ++y) {
-            std::memcpy(band.picture.pixels.View().Row(y - from), work.View().Row(y - readFrom),
-                        static_cast<size_t>(width) * 4);
-        }
+        band.picture.pixels = RowsOf(work, from - readFrom, to - from);
     }
     return band;
 }
@@ -344,12 +349,7 @@ std::optional<HostBackdrop::Band> HostBackdrop::ReadKept(const std::wstring& fil
     // then placed): only the rows asked for are kept in memory.
     const int from = std::max(top, kept->top), to = std::min(bottom, kept->bottom);
     if (from < to && (from > kept->top || to < kept->bottom)) {
-        raster::Image rows(kept->picture.pixels.Width(), to - from);
-        for (int y = from; y < to; ++y) {
-            std::memcpy(rows.View().Row(y - from), kept->picture.pixels.View().Row(y - kept->top),
-                        static_cast<size_t>(rows.Width()) * 4);
-        }
-        kept->picture.pixels = std::move(rows);
+        kept->picture.pixels = RowsOf(kept->picture.pixels, from - kept->top, to - from);
         kept->picture.origin.y = from;
         kept->top = from;
         kept->bottom = to;
