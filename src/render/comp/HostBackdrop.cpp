@@ -359,10 +359,11 @@ std::optional<HostBackdrop::Band> HostBackdrop::ReadKept(const std::wstring& fil
 
 void HostBackdrop::ReleaseKept(const Steps& steps) {
     const std::vector<float> key = KeyOf(steps);
+    if (key.empty()) return;
     // Only what the file holds as it is in memory goes: a file of an older
     // wallpaper, or of fewer rows, would leave the next opening to filter.
     const std::optional<Band> kept = ReadBackdropBand(BackdropBandFile(bandFolder_, key), BandPart::WithoutPixels);
-    if (key.empty() || !kept || kept->key != key) return;
+    if (!kept || kept->key != key) return;
     bands_.remove_if([&](const Band& band) {
         return band.key == key && band.picture.identity == kept->picture.identity && kept->top <= band.top &&
                kept->bottom >= band.bottom;
