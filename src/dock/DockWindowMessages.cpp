@@ -31,7 +31,7 @@ void TrimIdleMemory(CompositionHost& composition, GraphicsDevice& graphics, cons
     if (composition.compositor) composition.compositor.ReleaseScratch();
     // Drawing bitmaps are only the means of drawing: the surfaces keep their pixels.
     if (composition.graphicsDevice) composition.graphicsDevice.ReleaseDrawBitmaps();
-    composition.paintedPixels.Clear();
+    composition.paintedPixels.ReleaseUnheld();
     // The device is not trimmed under the feet of its first drawing.
     if (graphics.device && !(composition.graphicsDevice && composition.graphicsDevice.Warming())) {
         Microsoft::WRL::ComPtr<IDXGIDevice3> dxgi;

@@ -48,19 +48,27 @@ const raster::Image* PaintedPixelCache::Find(const std::wstring& key) {
     return &found->second->pixels;
 }
 
+bool PaintedPixelCache::Held(const std::wstring& key) const {
+    return std::any_of(held_.begin(), held_.end(), [&](const auto& owner) {
+        return std::find(owner.second.begin(), owner.second.end(), key) != owner.second.end();
+    });
+}
+
+void PaintedPixelCache::Drop(std::list<Entry>::iterator entry) {
+    bytes_ -= BytesOf(entry->pixels);
+    index_.erase(entry->key);
+    entries_.erase(entry);
+}
+
 const raster::Image* PaintedPixelCache::Keep(const std::wstring& key, raster::Image pixels) {
-    if (auto found = index_.find(key); found != index_.end()) {
-        bytes_ -= BytesOf(found->second->pixels);
-        entries_.erase(found->second);
-        index_.erase(found);
-    }
+    if (auto found = index_.find(key); found != index_.end()) Drop(found->second);
     bytes_ += BytesOf(pixels);
     entries_.push_front(Entry{key, std::move(pixels)});
     index_[key] = entries_.begin();
-    while (bytes_ > kMostBytes && entries_.size() > 1) {
-        bytes_ -= BytesOf(entries_.back().pixels);
-        index_.erase(entries_.back().key);
-        entries_.pop_back();
+    // The least used that nobody holds goes first; the newest always stays.
+    auto oldest = entries_.end();
+    while (bytes_ > kMostBytes && --oldest != entries_.begin()) {
+        if (!Held(oldest->key)) Drop(oldest++);
     }
     return &entries_.front().pixels;
 }
@@ -78,6 +86,21 @@ const raster::Image* PaintedPixelCache::Get(CompositionHost& host, const std::ws
                     pixels.Data() + static_cast<size_t>(y) * width);
     }
     return Keep(key, std::move(pixels));
+}
+
+void PaintedPixelCache::Hold(const std::wstring& owner, std::vector<std::wstring> keys) {
+    held_[owner] = std::move(keys);
+}
+
+void PaintedPixelCache::ReleaseUnheld() {
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (Held(entry->key)) {
+            ++entry;
+        } else {
+            Drop(entry++);
+        }
+    }
+    scratches_.clear();
 }
 
 void PaintedPixelCache::Clear() {

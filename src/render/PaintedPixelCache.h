@@ -4,8 +4,9 @@
 // control's caption) are painted with Direct2D the first time they are asked
 // for and copied from then on. The key names everything that decides the
 // pixels: text, format, colour, scale, theme and size. Past a byte budget the
-// pieces used least recently go; the dock empties the cache at its idle trim
-// and after a device loss.
+// pieces used least recently go, but never those an owner holds: the pieces
+// it shows and will put together again (the bar's row, its coming minute).
+// The dock's idle trim lets go of all that is not held; a device loss, of all.
 
 #include <d2d1_1.h>
 
@@ -14,6 +15,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "render/comp/DrawingSurface.h"
 #include "render/raster/Image.h"
@@ -36,6 +38,9 @@ public:
     const raster::Image* Find(const std::wstring& key);
     const raster::Image* Keep(const std::wstring& key, raster::Image pixels);
     void Clear();
+    // `owner` holds these keys, and no longer those it held before.
+    void Hold(const std::wstring& owner, std::vector<std::wstring> keys);
+    void ReleaseUnheld();
     size_t Bytes() const { return bytes_; }
     size_t Size() const { return entries_.size(); }
 
@@ -51,9 +56,12 @@ private:
     // A surface that covers width x height without being much larger, from
     // those kept or made now; null when it cannot be made.
     comp::CompositionDrawingSurface ScratchFor(CompositionHost& host, int width, int height);
+    bool Held(const std::wstring& key) const;
+    void Drop(std::list<Entry>::iterator entry);
 
     std::list<Entry> entries_;  // newest first
     std::unordered_map<std::wstring, std::list<Entry>::iterator> index_;
     size_t bytes_ = 0;
-    std::list<comp::CompositionDrawingSurface> scratches_;  // most recently used first
+    std::unordered_map<std::wstring, std::vector<std::wstring>> held_;  // by owner
+    std::list<comp::CompositionDrawingSurface> scratches_;              // most recently used first
 };

@@ -35,6 +35,17 @@ ComPtr<IDWriteTextFormat> MakeBarFormat(IDWriteFactory* factory, int32_t weight,
     return format;
 }
 
+// The pieces the bar shows, which any change puts together again beside the
+// one that changed, and the coming minute: a trim or the launcher's labels
+// taking them would make the minute's tick paint them on the spot.
+void HoldBarPieces(PaintedPixelCache& cache, const std::vector<BarPiece>& shown, const std::wstring& clockAheadKey) {
+    std::vector<std::wstring> keys;
+    keys.reserve(shown.size() + 1);
+    for (const BarPiece& piece : shown) keys.push_back(piece.key);
+    if (!clockAheadKey.empty()) keys.push_back(clockAheadKey);
+    cache.Hold(L"bar", std::move(keys));
+}
+
 }  // namespace
 
 struct TopBarWindow::PaintPass {
@@ -153,11 +164,13 @@ void TopBarWindow::PaintClockAhead() {
     if (!system.nextClockText || !host || !device || !Content().surface || shownPieces.empty()) return;
     std::wstring next = system.nextClockText();
     // A text of another length moves the items: nothing painted now would be used.
-    if (next == status.clockText || next == clockPaintedAhead || next.size() != status.clockText.size()) return;
+    if (next == status.clockText || next.size() != status.clockText.size()) return;
     for (const auto& item : items) {
         if (item.id != kTopBarClock) continue;
         const BarPiece piece = PieceFor(item, next);
-        clockPaintedAhead = next;
+        if (piece.key == clockAheadKey) return;  // painted, or tried, once
+        clockAheadKey = piece.key;
+        HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKey);
         // Drawn as the minute's tick will draw it, but from the copy: the
         // status keeps the minute that is shown, whatever the paint does.
         host->paintedPixels.Get(*host, piece.key, piece.box.width, piece.box.height, [&](ID2D1DeviceContext* context) {
@@ -261,6 +274,7 @@ bool TopBarWindow::PaintChangedPieces(bool whole) {
         }
     }
     shownPieces = std::move(next);
+    HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKey);
     return true;
 }
 

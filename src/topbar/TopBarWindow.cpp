@@ -234,6 +234,7 @@ void TopBarWindow::UpdatePosition() {
         popover.Hide();
         RemoveAppBar();
         ShowWindow(Window(), SW_HIDE);
+        if (host) host->paintedPixels.Hold(L"bar", {});
         return;
     }
     if (reserveSpace) {
@@ -343,5 +344,6 @@ void TopBarWindow::Shutdown() {
         KillTimer(Window(), kStatusTimer);
         SetWindowLongPtrW(Window(), GWLP_USERDATA, 0);
     }
+    if (host) host->paintedPixels.Hold(L"bar", {});
     Destroy();
 }

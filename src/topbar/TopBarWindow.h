@@ -213,7 +213,7 @@ public:
     // pieces it holds (empty until it holds a whole row).
     raster::Image picture;
     std::vector<BarPiece> shownPieces;
-    std::wstring clockPaintedAhead;
+    std::wstring clockAheadKey;  // the coming minute's piece
     int32_t hoveredItemId = 0;
     int32_t activeItemId = 0;
     int32_t statusTickCount = 0;

@@ -268,6 +268,25 @@ TEST_F(TopBarWindowTest, AClockTickShowsOnlyTheClockAgainAndTheSamePixelsAsAFres
     EXPECT_TRUE(std::equal(fresh.Data(), fresh.Data() + fresh.Width() * fresh.Height(), presented.Data()));
 }
 
+// The dock's idle trim and the launcher's labels leave the bar the pieces it
+// shows and its coming minute: the minute's tick paints nothing then.
+TEST_F(TopBarWindowTest, TheComingMinuteOutlastsTheIdleTrimAndAFullCache) {
+    bar.system.nextClockText = [] { return std::wstring(L"12月9日 周二  07:13"); };
+    Apply();
+    bar.StatusTick();
+    host.compositor.Commit();
+    for (int i = 0; i < 40; ++i) host.paintedPixels.Keep(L"label " + std::to_wstring(i), raster::Image(512, 256));
+    host.paintedPixels.ReleaseUnheld();
+    const size_t kept = host.paintedPixels.Size();
+    status.clockText = L"12月9日 周二  07:13";
+    bar.StatusTick();
+    EXPECT_EQ(host.paintedPixels.Size(), kept) << "no piece was painted";
+    host.compositor.Commit();
+    const TopBarItem* clock = Item(kTopBarClock);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_LE(bar.Target().LastDamage().left, clock->left) << "the new minute shows";
+}
+
 // The coming minute's piece (7 pixels past the clock on each side) cannot be kept.
 TEST_F(TopBarWindowTest, AClockPaintedAheadThatFailsLeavesTheShownMinute) {
     bar.system.nextClockText = [] { return std::wstring(L"12月9日 周二  07:13"); };
