@@ -6,6 +6,7 @@
 //  - a clock tick whose minute changed: the status tick, repaint, compose and
 //    present, for a new minute (painted ahead by the tick before it, timed
 //    too) and for a minute shown before;
+//  - the same new minute when the dock's idle trim came between the two ticks;
 //  - a status tick that finds nothing changed (and nothing to paint ahead).
 // Beside them, in the same run, a bare UpdateLayeredWindow of the bar's size
 // (the least the platform does to show the bar) and each tick's ratio to it;
@@ -100,6 +101,15 @@ int main() {
             ahead.push_back(tickTo(status.clockText));
             newMinute.push_back(tickTo(minute(i)));
         }
+        std::vector<double> afterTrim;
+        for (int i = 200; i < 400; ++i) {
+            bar.system.nextClockText = [&] { return minute(i); };
+            tickTo(status.clockText);
+            // What the dock's idle trim lets go of.
+            host.paintedPixels.ReleaseUnheld();
+            host.graphicsDevice.ReleaseDrawBitmaps();
+            afterTrim.push_back(tickTo(minute(i)));
+        }
         bar.system.nextClockText = nullptr;
         for (int i = 0; i < 200; ++i)
             keptMinute.push_back(tickTo((i % 2) ? L"12月9日 周二  08:01" : L"12月9日 周二  08:02"));
@@ -115,6 +125,8 @@ int main() {
             "bare UpdateLayeredWindow %.3f ms; ratio %.2f (new) %.2f (kept), target <= 1.30\n",
             bar.Content().width, bar.Content().height, tickNew, tickKept, bare, bare > 0 ? tickNew / bare : 0.0,
             bare > 0 ? tickKept / bare : 0.0);
+        std::printf("topbar_paint: %dx%d clock tick for a new minute after the dock's idle trim %.3f ms\n",
+                    bar.Content().width, bar.Content().height, Median(afterTrim));
     }
     bar.Shutdown();
     return 0;
