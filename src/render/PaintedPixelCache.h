@@ -30,7 +30,7 @@ public:
     // The piece kept for `key`, or painted now by `paint` onto a transparent
     // width x height picture whose top left is the piece's, then kept. Null
     // when it cannot be painted (the failure goes to the host). The pointer
-    // holds until the next Get or Clear.
+    // holds until the cache next changes (Get, Keep, Clear, ReleaseUnheld).
     const raster::Image* Get(CompositionHost& host, const std::wstring& key, int width, int height,
                              const Painter& paint);
     // The same for pieces made without Direct2D: the piece kept for `key`,

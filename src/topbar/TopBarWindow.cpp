@@ -235,6 +235,7 @@ void TopBarWindow::UpdatePosition() {
         RemoveAppBar();
         ShowWindow(Window(), SW_HIDE);
         if (host) host->paintedPixels.Hold(L"bar", {});
+        clockAheadKey.clear();
         return;
     }
     if (reserveSpace) {
@@ -326,6 +327,7 @@ void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
 }
 
 void TopBarWindow::RecoverDevice() {
+    clockAheadKey.clear();  // the lost device's pieces went with it
     if (!showTopBar || !Window() || !IsWindow(Window())) return;
     Content().Reset();
     Glass().UpdateTint(config->theme, config->glassOpacity, scale);

@@ -603,14 +603,11 @@ TEST_F(HostTest, KeptTextEqualsTextPaintedFreshAndStaysWithinItsBudget) {
     const int before = paints;
     cache.Get(host, L"clock", 160, 32, paintClock);
     EXPECT_EQ(paints, before + 1) << "the least used went";
-
     cache.Hold(L"bar", {L"clock"});
     for (int i = 40; i < 80; ++i) cache.Get(host, L"piece " + std::to_wstring(i), 512, 256, paintClock);
+    EXPECT_LE(cache.Bytes(), PaintedPixelCache::kMostBytes) << "a held piece does not stop the eviction";
     cache.ReleaseUnheld();
-    EXPECT_EQ(cache.Size(), 1u);
-    const int painted = paints;
-    ASSERT_NE(cache.Get(host, L"clock", 160, 32, paintClock), nullptr);
-    EXPECT_EQ(paints, painted) << "what is held outlasts the budget and the trim";
+    EXPECT_EQ(cache.Bytes(), 160u * 32 * 4) << "only the held piece is left";
 }
 
 // A piece asked for after a far larger one is painted on a surface of its own

@@ -274,17 +274,14 @@ TEST_F(TopBarWindowTest, TheComingMinuteOutlastsTheIdleTrimAndAFullCache) {
     bar.system.nextClockText = [] { return std::wstring(L"12月9日 周二  07:13"); };
     Apply();
     bar.StatusTick();
-    host.compositor.Commit();
     for (int i = 0; i < 40; ++i) host.paintedPixels.Keep(L"label " + std::to_wstring(i), raster::Image(512, 256));
     host.paintedPixels.ReleaseUnheld();
     const size_t kept = host.paintedPixels.Size();
+    const std::vector<uint32_t> shown = Ink();
     status.clockText = L"12月9日 周二  07:13";
     bar.StatusTick();
     EXPECT_EQ(host.paintedPixels.Size(), kept) << "no piece was painted";
-    host.compositor.Commit();
-    const TopBarItem* clock = Item(kTopBarClock);
-    ASSERT_NE(clock, nullptr);
-    EXPECT_LE(bar.Target().LastDamage().left, clock->left) << "the new minute shows";
+    EXPECT_NE(Ink(), shown) << "the new minute shows";
 }
 
 // The coming minute's piece (7 pixels past the clock on each side) cannot be kept.
