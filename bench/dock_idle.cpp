@@ -51,9 +51,14 @@ double Seconds(const FILETIME& kernel, const FILETIME& user) {
     return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
-// The CPU the process has used: GetProcessTimes, or the sum of GetThreadTimes
-// over its live threads when that is more. Wine answers GetProcessTimes with
-// the time of the threads that have ended only; on Windows it holds them all.
+// Under Wine: the server's Unix process, and its CPU seconds per second with no program running.
+std::wstring serverPid;
+double serverIdleRate = 0;
+
+// The CPU the process has used. On Windows GetProcessTimes holds every
+// thread's time, so the live threads' sum only stands in when it is more;
+// Wine answers it with the time of the threads that have ended only, to
+// which the live threads' time is added.
 double CpuSeconds(HANDLE process, DWORD pid) {
     FILETIME created, exited, kernel, user;
     const double whole = GetProcessTimes(process, &created, &exited, &kernel, &user) ? Seconds(kernel, user) : 0.0;
@@ -71,7 +76,7 @@ double CpuSeconds(HANDLE process, DWORD pid) {
         }
         CloseHandle(snapshot);
     }
-    return std::max(whole, threads);
+    return serverPid.empty() ? std::max(whole, threads) : whole + threads;
 }
 
 HWND FindOwnWindow(const wchar_t* className, DWORD pid) {
@@ -85,10 +90,6 @@ HWND FindOwnWindow(const wchar_t* className, DWORD pid) {
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-// Under Wine: the server's Unix process, and its CPU seconds per second with no program running.
-std::wstring serverPid;
-double serverIdleRate = 0;
 
 double ServerSeconds() { return serverPid.empty() ? 0.0 : bench::UnixCpuSeconds(serverPid); }
 
