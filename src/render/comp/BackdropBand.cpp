@@ -27,25 +27,21 @@ struct Header {
     uint32_t identityChars = 0;
     int32_t top = 0, bottom = 0, pictureTop = 0, pictureBottom = 0;
     int32_t originX = 0, originY = 0, width = 0, height = 0;
-    // PixelHash of the pixels, low half first: a file of the right length can
-    // still hold other bytes (a torn write, a disk's zeroed blocks), and a
-    // glass without its blur would otherwise show until the wallpaper changes.
+    // Fnv1a of the pixels, a pixel at a time, low half first: a file of the
+    // right length can still hold other bytes (a torn write, a disk's zeroed
+    // blocks), and a glass without its blur would otherwise show until the
+    // wallpaper changes.
     uint32_t pixelHashLow = 0, pixelHashHigh = 0;
 };
 static_assert(sizeof(Header) == 52);
 
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 14695981039346656037ull) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-
-// FNV-1a taken a pixel at a time rather than a byte at a time: a screen's
-// band is checked in a few milliseconds less, and a torn or zeroed block
-// still changes it.
-uint64_t PixelHash(const uint32_t* pixels, size_t count) {
+// FNV-1a over whole units: bytes for a file's name, pixels for the check of
+// its pixels (a screen's band is checked in a few milliseconds less a pixel
+// at a time, and a torn or zeroed block still changes it).
+template <typename Unit>
+uint64_t Fnv1a(const Unit* units, size_t count) {
     uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < count; ++i) hash = (hash ^ pixels[i]) * 1099511628211ull;
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ units[i]) * 1099511628211ull;
     return hash;
 }
 
@@ -58,7 +54,8 @@ std::wstring BackdropBandFile(const std::wstring& folder, const std::vector<floa
     if (folder.empty()) return {};
     wchar_t name[40];
     _snwprintf(name, 39, L"backdrop-%016llX.bin",
-               static_cast<unsigned long long>(Fnv1a(key.data(), key.size() * sizeof(float))));
+               static_cast<unsigned long long>(
+                   Fnv1a(reinterpret_cast<const unsigned char*>(key.data()), key.size() * sizeof(float))));
     name[39] = L'\0';
     std::wstring path = folder;
     if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
@@ -81,7 +78,7 @@ void WriteBackdropBand(const std::wstring& file, const FilteredBand& band) {
     header.originY = band.picture.origin.y;
     header.width = pixels.Width();
     header.height = pixels.Height();
-    const uint64_t hash = PixelHash(pixels.Data(), static_cast<size_t>(header.width) * header.height);
+    const uint64_t hash = Fnv1a(pixels.Data(), static_cast<size_t>(header.width) * header.height);
     header.pixelHashLow = static_cast<uint32_t>(hash);
     header.pixelHashHigh = static_cast<uint32_t>(hash >> 32);
     const std::wstring temporary = file + L".tmp";
@@ -126,7 +123,7 @@ std::optional<FilteredBand> ReadBackdropBand(const std::wstring& file, BandPart 
     if (ok && part == BandPart::Whole) {
         band.picture.pixels.Reset(header.width, header.height);
         ok = Read(stream.get(), band.picture.pixels.Data(), pixelBytes) &&
-             PixelHash(band.picture.pixels.Data(), pixelBytes / 4) ==
+             Fnv1a(band.picture.pixels.Data(), pixelBytes / 4) ==
                  ((static_cast<uint64_t>(header.pixelHashHigh) << 32) | header.pixelHashLow);
     }
     if (!ok) return std::nullopt;
