@@ -6,17 +6,22 @@
 // menu, none of whose icons was ever extracted: the longest stretch for which
 // the launcher's UI thread did not answer, from each page turn until its icons
 // had time to arrive, against a bare present of the panel's size. Target:
-// 16 ms.
+// 16 ms. Beside it, the same without the moments a bare window of the
+// bench, pinged alike meanwhile, did not answer either.
 
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AllAppsBenchCatalog.h"
@@ -242,20 +247,86 @@ bool MeasureOpens(const std::wstring& folder, const std::wstring& exe, const LAR
     return first >= 0 && again >= 0;
 }
 
-// The longest time the window took to answer, pinged about every
-// millisecond for `ms`.
-double LongestStretch(HWND window, double ms, const LARGE_INTEGER& frequency) {
-    double longest = 0.0;
+// One ping: when it was sent and how long the answer took, in ms.
+struct Ping {
+    double sent = 0;
+    double took = 0;
+};
+
+// Pings `window` about every millisecond for `ms`.
+std::vector<Ping> PingFor(HWND window, double ms, const LARGE_INTEGER& frequency) {
+    std::vector<Ping> pings;
     const double start = Now(frequency);
     while (Now(frequency) - start < ms) {
         const double before = Now(frequency);
         DWORD_PTR result = 0;
         SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
-        longest = std::max(longest, Now(frequency) - before);
+        pings.push_back({before, Now(frequency) - before});
         Sleep(1);
     }
-    return longest;
+    return pings;
 }
+
+// A window of the bench's own, on a thread of its own, pinged alike by
+// another all the while. Under Wine every process's messages now and then
+// stall together, for up to a tenth of a second (a bare program pinging its
+// own window sees the same): a launcher's stretch that the bare window
+// shared at the same moment is the machine's, not the launcher's.
+class BareWindowPings {
+public:
+    explicit BareWindowPings(const LARGE_INTEGER& frequency) : frequency_(frequency) {
+        HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        owner_ = std::thread([this, made] {
+            WNDCLASSW windowClass = {};
+            windowClass.lpfnWndProc = DefWindowProcW;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.lpszClassName = L"VantreelBenchBarePing";
+            RegisterClassW(&windowClass);
+            window_ = CreateWindowW(windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                    windowClass.hInstance, nullptr);
+            SetEvent(made);
+            MSG msg;
+            while (window_ && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        });
+        WaitForSingleObject(made, INFINITE);
+        CloseHandle(made);
+        pinger_ = std::thread([this] {
+            while (!stop_.load()) {
+                std::vector<Ping> some = PingFor(window_, 50, frequency_);
+                std::lock_guard<std::mutex> lock(mutex_);
+                pings_.insert(pings_.end(), some.begin(), some.end());
+            }
+        });
+    }
+    ~BareWindowPings() {
+        stop_.store(true);
+        pinger_.join();
+        PostMessageW(window_, WM_QUIT, 0, 0);
+        owner_.join();
+    }
+    // The pings the bare window took over `ms` to answer.
+    std::vector<Ping> Stalls(double ms) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Ping> stalls;
+        std::copy_if(pings_.begin(), pings_.end(), std::back_inserter(stalls),
+                     [ms](const Ping& p) { return p.took > ms; });
+        return stalls;
+    }
+    double Longest() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        double longest = 0;
+        for (const Ping& ping : pings_) longest = std::max(longest, ping.took);
+        return longest;
+    }
+
+private:
+    LARGE_INTEGER frequency_;
+    HWND window_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Ping> pings_;
+    std::thread owner_, pinger_;
+};
 
 void MeasurePageVisits(const std::wstring& folder, const std::wstring& exe, const LARGE_INTEGER& frequency) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -292,21 +363,55 @@ void MeasurePageVisits(const std::wstring& folder, const std::wstring& exe, cons
     PressAltSpace();
     bench::WaitFor([&] { return IsWindowVisible(panel) != FALSE; }, bench::kLeastWaitMs, 5);
     Sleep(1500);  // page 0's icons have their time to come, as each page visit below has
-    std::vector<double> stretches;
-    for (int page = 1; page < (kShortcuts + 23) / 24; ++page) {
-        PostMessageW(panel, WM_KEYDOWN, VK_RIGHT, 0);
-        stretches.push_back(LongestStretch(panel, 1200, frequency));
+    std::vector<std::vector<Ping>> pages;
+    {
+        BareWindowPings bareWindow(frequency);
+        for (int page = 1; page < (kShortcuts + 23) / 24; ++page) {
+            PostMessageW(panel, WM_KEYDOWN, VK_RIGHT, 0);
+            pages.push_back(PingFor(panel, 1200, frequency));
+        }
+        EndProgram(process);
+        RemoveShortcuts(targets);
+        DeleteFileW(CatalogCachePath().c_str());
+        // Each page's longest stretch, and the same without the pings the
+        // bare window took over 16 ms to answer beside.
+        const std::vector<Ping> bareStalls = bareWindow.Stalls(16.0);
+        const auto shared = [&](const Ping& ping) {
+            return std::any_of(bareStalls.begin(), bareStalls.end(), [&](const Ping& bare) {
+                return bare.sent < ping.sent + ping.took && ping.sent < bare.sent + bare.took;
+            });
+        };
+        std::vector<double> stretches, ownStretches;
+        for (const std::vector<Ping>& pings : pages) {
+            double longest = 0, own = 0;
+            for (const Ping& ping : pings) {
+                longest = std::max(longest, ping.took);
+                if (ping.took > own && !shared(ping)) own = ping.took;
+            }
+            stretches.push_back(longest);
+            ownStretches.push_back(own);
+        }
+        std::sort(stretches.begin(), stretches.end());
+        std::sort(ownStretches.begin(), ownStretches.end());
+        const double longest = stretches.empty() ? 0.0 : stretches.back();
+        std::printf(
+            "first visit of %llu pages of %d shortcuts, longest UI-thread stretch: median %.1f ms, max %.1f ms "
+            "(target 16 ms); bare present %.1f ms, max / bare %.1f\n",
+            static_cast<unsigned long long>(stretches.size()), kShortcuts, bench::Percentile(stretches, 0.5), longest,
+            bare, bare > 0.0 ? longest / bare : 0.0);
+        // One slow page sets the maximum: how many were over two frames, and
+        // the longest few, tell a lone one from a pattern.
+        const auto over = std::count_if(stretches.begin(), stretches.end(), [](double ms) { return ms > 33.0; });
+        std::printf("pages over 33 ms: %lld; the longest:", static_cast<long long>(over));
+        for (size_t i = stretches.size(); i > 0 && i + 5 > stretches.size(); --i)
+            std::printf(" %.1f", stretches[i - 1]);
+        std::printf(" ms\n");
+        std::printf(
+            "a bare window of the bench pinged alike meanwhile: longest %.1f ms; the launcher's longest stretch "
+            "where the bare window answered within 16 ms: median %.1f ms, max %.1f ms\n",
+            bareWindow.Longest(), bench::Percentile(ownStretches, 0.5),
+            ownStretches.empty() ? 0.0 : ownStretches.back());
     }
-    EndProgram(process);
-    RemoveShortcuts(targets);
-    DeleteFileW(CatalogCachePath().c_str());
-    std::sort(stretches.begin(), stretches.end());
-    const double longest = stretches.empty() ? 0.0 : stretches.back();
-    std::printf(
-        "first visit of %llu pages of %d shortcuts, longest UI-thread stretch: median %.1f ms, max %.1f ms "
-        "(target 16 ms); bare present %.1f ms, max / bare %.1f\n",
-        static_cast<unsigned long long>(stretches.size()), kShortcuts, bench::Percentile(stretches, 0.5), longest, bare,
-        bare > 0.0 ? longest / bare : 0.0);
 }
 
 }  // namespace
