@@ -43,7 +43,7 @@ void HoldBarPieces(PaintedPixelCache& cache, const std::vector<BarPiece>& shown,
     keys.reserve(shown.size() + 1);
     for (const BarPiece& piece : shown) keys.push_back(piece.key);
     if (!clockAheadKey.empty()) keys.push_back(clockAheadKey);
-    cache.Hold(L"bar", std::move(keys));
+    cache.Hold(kBarPiecesOwner, std::move(keys));
 }
 
 }  // namespace

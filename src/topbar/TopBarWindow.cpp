@@ -234,7 +234,7 @@ void TopBarWindow::UpdatePosition() {
         popover.Hide();
         RemoveAppBar();
         ShowWindow(Window(), SW_HIDE);
-        if (host) host->paintedPixels.Hold(L"bar", {});
+        if (host) host->paintedPixels.Hold(kBarPiecesOwner, {});
         clockAheadKey.clear();
         return;
     }
@@ -346,6 +346,6 @@ void TopBarWindow::Shutdown() {
         KillTimer(Window(), kStatusTimer);
         SetWindowLongPtrW(Window(), GWLP_USERDATA, 0);
     }
-    if (host) host->paintedPixels.Hold(L"bar", {});
+    if (host) host->paintedPixels.Hold(kBarPiecesOwner, {});
     Destroy();
 }

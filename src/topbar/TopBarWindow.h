@@ -47,6 +47,8 @@ constexpr UINT WM_TOPBAR_NOTIFICATIONS_READY = 0x8042;
 constexpr UINT WM_TOPBAR_APPBAR_NOTIFY = 0x8037;
 // A repaint asked for while the bar was placed, run as a message of its own.
 constexpr UINT WM_TOPBAR_REDRAW = 0x8044;
+// The name under which the bar holds its pieces in the shared painted-pixel cache.
+inline constexpr wchar_t kBarPiecesOwner[] = L"bar";
 
 // The system calls the bar makes; each defaults to the real one, and tests
 // replace single members.
