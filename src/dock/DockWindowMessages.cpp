@@ -17,6 +17,7 @@
 #include "dock/RunningApps.h"
 #include "render/WallpaperLuminance.h"
 #include "render/WallpaperLuminanceWorker.h"
+#include "render/raster/Parallel.h"
 #include "render/raster/PixelCount.h"
 #include "config/PathText.h"
 
@@ -29,6 +30,8 @@ void TrimIdleMemory(CompositionHost& composition, GraphicsDevice& graphics, cons
         WriteFrameDump(frameDumpPath, composition.mainTarget.PresentedPixels());
     }
     if (composition.compositor) composition.compositor.ReleaseScratch();
+    // The blur's helper threads sit idle until the next backdrop is made.
+    raster::ReleaseHelpers();
     // Drawing bitmaps are only the means of drawing: the surfaces keep their pixels.
     if (composition.graphicsDevice) composition.graphicsDevice.ReleaseDrawBitmaps();
     composition.paintedPixels.ReleaseUnheld();

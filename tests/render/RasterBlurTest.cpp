@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -9,6 +10,7 @@
 #include "platform/PerThread.h"
 #include "render/raster/Blur.h"
 #include "render/raster/Image.h"
+#include "render/raster/Parallel.h"
 
 using namespace raster;
 
@@ -190,4 +192,20 @@ TEST(RasterBlur, ScratchKeptPerThreadIsDestroyedBeforeItsMemoryIsFreed) {
     for (int i = 0; i < 4; ++i) std::thread([] { platform::PerThread<Probe>().bytes[0] = 1; }).join();
     EXPECT_EQ(destroyed, 4);
     EXPECT_EQ(onFreedMemory, 0);
+}
+
+// Helpers let go at rest end; a job that spreads afterwards has every one of them again.
+TEST(RasterBlur, HelpersLetGoEndAndTheNextJobStartsThemAgain) {
+    const auto waitUntil = [](const auto& done) {
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    RunParts(PartThreads(), [](int) {});
+    ReleaseHelpers();
+    EXPECT_TRUE(waitUntil([] { return RunningHelpers() == 0; }));
+    std::atomic<int> inside{0};
+    // Each part waits for all the others, so they can only meet on threads of their own.
+    RunParts(PartThreads(), [&](int) { ++inside, waitUntil([&] { return inside == PartThreads(); }); });
+    EXPECT_EQ(inside, PartThreads());
+    EXPECT_EQ(RunningHelpers(), PartThreads() - 1);
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/DetachedThread.h"
@@ -20,10 +21,22 @@ public:
     Helpers() {
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
         count_ = static_cast<int>(std::min(hardware - 1, kMostHelpers));
-        for (int i = 0; i < count_; ++i) platform::StartDetachedThread([this] { Serve(); });
     }
 
     int Count() const { return count_; }
+
+    int Running() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return running_;
+    }
+
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++release_;
+        }
+        wake_.notify_all();
+    }
 
     void Run(int parts, const std::function<void(int)>& work) {
         std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
@@ -34,6 +47,7 @@ public:
         unsigned long long generation;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            StartMissing();
             work_ = &work;
             parts_ = parts;
             next_ = 0;
@@ -73,12 +87,29 @@ private:
         }
     }
 
-    void Serve() {
+    // Under mutex_. A helper started while a job runs joins it.
+    void StartMissing() {
+        for (; running_ < count_; ++running_) {
+            const unsigned long long release = release_;
+            try {
+                platform::StartDetachedThread([this, release] { Serve(release); });
+            } catch (const std::system_error&) {
+                return;  // the caller does the parts no helper takes
+            }
+        }
+    }
+
+    // Serves jobs until a release after `release`; the one it is in finishes first.
+    void Serve(unsigned long long release) {
         unsigned long long seen = 0;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return generation_ != seen && work_ != nullptr; });
+                wake_.wait(lock, [&] { return (generation_ != seen && work_ != nullptr) || release_ != release; });
+                if (release_ != release) {
+                    --running_;
+                    return;
+                }
                 seen = generation_;
             }
             DoParts(seen);
@@ -86,6 +117,8 @@ private:
     }
 
     int count_ = 0;
+    int running_ = 0;
+    unsigned long long release_ = 0;
     std::mutex busy_;  // one job at a time
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -99,7 +132,7 @@ private:
 };
 
 Helpers& Shared() {
-    // Never destroyed: the helpers wait on it until the process ends.
+    // Never destroyed: helpers may wait on it until the process ends.
     static Helpers* helpers = new Helpers();
     return *helpers;
 }
@@ -109,5 +142,9 @@ Helpers& Shared() {
 void RunParts(int parts, const std::function<void(int)>& work) { Shared().Run(parts, work); }
 
 int PartThreads() { return Shared().Count() + 1; }
+
+void ReleaseHelpers() { Shared().Release(); }
+
+int RunningHelpers() { return Shared().Running(); }
 
 }  // namespace raster

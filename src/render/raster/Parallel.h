@@ -1,7 +1,7 @@
 #pragma once
 // Spreading a large pixel job over a few long-lived helper threads. Starting a
 // thread per job would cost more than the job on some systems, so the helpers
-// are started once, on first use, and wait for work until the process ends.
+// are started on first use and wait for work until they are let go.
 
 #include <functional>
 
@@ -15,5 +15,13 @@ void RunParts(int parts, const std::function<void(int part)>& work);
 
 // How many threads RunParts may use at once, the caller's included.
 int PartThreads();
+
+// Lets the helpers end once they are idle, with the scratch each keeps: a
+// thread at rest still holds its stack and its share of the heap, about a
+// megabyte. The next job that spreads starts them again.
+void ReleaseHelpers();
+
+// How many helper threads are running now.
+int RunningHelpers();
 
 }  // namespace raster
