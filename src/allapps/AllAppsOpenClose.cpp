@@ -338,7 +338,10 @@ void AllAppsWindow::ApplyTheme(const DockConfig& config, float scaleFactor) {
 }
 
 void AllAppsWindow::PrebuildHiddenVisuals() {
-    if (visible || visualsValid || !Window() || !Target() || !TileSlotsBuilt()) return;
+    if (visible || visualsValid || !Window() || !Target() || !TileSlotsBuilt()) {
+        prebuiltChromeMs.reset();
+        return;
+    }
     // A prebuild waiting on the device's first drawing would hold up the
     // thread for nothing: it comes again once that is done.
     if (composition && composition->graphicsDevice && composition->graphicsDevice.Warming()) {
@@ -358,21 +361,35 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         const RECT rect = AllAppsWindowRect(work, info.rcMonitor, panel, scale, dockReserve);
         ApplyTintIfChanged(false, nullptr);
         PlaceVisuals();
+        // The chrome with its search field is the longest paint of a prebuild.
+        // It goes first, alone; the rest follows once the thread's input,
+        // paints and timers have had their turn, so the dock and the bar that
+        // share this thread wait for one part at a time.
+        if (!prebuiltChromeMs) {
+            ApplyFilterAndLayout();
+            RedrawChrome();
+            prebuiltChromeMs = tickCount() - start;
+            if (SetTimer(Window(), kPrebuildRetryTimer, USER_TIMER_MINIMUM, nullptr)) return;
+        }
+        const uint64_t chromeMs = *prebuiltChromeMs;
+        prebuiltChromeMs.reset();
         RefreshAll();
         builtWidth = panelWidth;
         builtHeight = panelHeight;
         visualsValid = true;
         SetWindowPos(Window(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
-        LogMessage(L"AllApps prewarm: visuals prebuilt in %llu ms (%llu apps)",
-                   static_cast<unsigned long long>(tickCount() - start),
-                   static_cast<unsigned long long>(catalog.size()));
+        LogMessage(L"AllApps prewarm: visuals prebuilt in %llu ms (%llu apps; the chrome first, %llu ms)",
+                   static_cast<unsigned long long>(chromeMs + (tickCount() - start)),
+                   static_cast<unsigned long long>(catalog.size()), static_cast<unsigned long long>(chromeMs));
     } catch (const comp::HResultError& error) {
         LogMessage(L"AllAppsWindow::PrebuildHiddenVisuals winrt error: 0x%08X", static_cast<unsigned>(error.code()));
         visualsValid = false;
+        prebuiltChromeMs.reset();
     } catch (...) {
         platform::LogCaughtException(L"AllAppsWindow::PrebuildHiddenVisuals");
         visualsValid = false;
+        prebuiltChromeMs.reset();
     }
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -320,6 +321,8 @@ public:
     float tintOpacity = -1.0f;
     float tintScale = 0.0f;
     bool visualsValid = false;
+    // Set while a prebuild has painted its chrome (taking so long) and the rest is to come.
+    std::optional<uint64_t> prebuiltChromeMs;
     float slideOffset = 0.0f;
     float slideOpacity = 1.0f;
     bool sliding = false;

@@ -187,6 +187,9 @@ TEST_F(LauncherWindowTest, ThePrebuildPlacesTheHiddenWindow) {
     apps.Initialize(nullptr, config, 1.0f, 78.0f);
     ASSERT_FALSE(apps.catalogFeed.prewarmThread.joinable());
     SendMessageW(apps.Window(), WM_ALLAPPS_PREBUILD, 0, 0);
+    // The chrome is painted alone; the rest comes with the timer, after the thread's other messages.
+    EXPECT_TRUE(apps.chromeLook.painted && !apps.visualsValid);
+    SendMessageW(apps.Window(), WM_TIMER, kPrebuildRetryTimer, 0);
     EXPECT_TRUE(apps.visualsValid);
     EXPECT_FALSE(IsWindowVisible(apps.Window()));
     RECT rect;
