@@ -1,6 +1,7 @@
 // Opening, closing, theming, device loss and the hidden prebuild of page 0.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "allapps/AllAppsGeometry.h"
 #include "platform/ExceptionGuard.h"
@@ -338,13 +339,13 @@ void AllAppsWindow::ApplyTheme(const DockConfig& config, float scaleFactor) {
 }
 
 void AllAppsWindow::PrebuildHiddenVisuals() {
-    if (visible || visualsValid || !Window() || !Target() || !TileSlotsBuilt()) {
-        prebuiltChromeMs.reset();
-        return;
-    }
+    // Set only while the chrome step has run and the rest is due.
+    std::optional<uint64_t> chromeMs = std::exchange(prebuiltChromeMs, std::nullopt);
+    if (visible || visualsValid || !Window() || !Target() || !TileSlotsBuilt()) return;
     // A prebuild waiting on the device's first drawing would hold up the
     // thread for nothing: it comes again once that is done.
     if (composition && composition->graphicsDevice && composition->graphicsDevice.Warming()) {
+        prebuiltChromeMs = chromeMs;
         SetTimer(Window(), kPrebuildRetryTimer, 100, nullptr);
         return;
     }
@@ -365,14 +366,15 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         // It goes first, alone; the rest follows once the thread's input,
         // paints and timers have had their turn, so the dock and the bar that
         // share this thread wait for one part at a time.
-        if (!prebuiltChromeMs) {
+        if (!chromeMs) {
             ApplyFilterAndLayout();
             RedrawChrome();
-            prebuiltChromeMs = tickCount() - start;
-            if (SetTimer(Window(), kPrebuildRetryTimer, USER_TIMER_MINIMUM, nullptr)) return;
+            chromeMs = tickCount() - start;
+            if (SetTimer(Window(), kPrebuildRetryTimer, USER_TIMER_MINIMUM, nullptr)) {
+                prebuiltChromeMs = chromeMs;
+                return;
+            }
         }
-        const uint64_t chromeMs = *prebuiltChromeMs;
-        prebuiltChromeMs.reset();
         RefreshAll();
         builtWidth = panelWidth;
         builtHeight = panelHeight;
@@ -380,16 +382,14 @@ void AllAppsWindow::PrebuildHiddenVisuals() {
         SetWindowPos(Window(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
         LogMessage(L"AllApps prewarm: visuals prebuilt in %llu ms (%llu apps; the chrome first, %llu ms)",
-                   static_cast<unsigned long long>(chromeMs + (tickCount() - start)),
-                   static_cast<unsigned long long>(catalog.size()), static_cast<unsigned long long>(chromeMs));
+                   static_cast<unsigned long long>(*chromeMs + (tickCount() - start)),
+                   static_cast<unsigned long long>(catalog.size()), static_cast<unsigned long long>(*chromeMs));
     } catch (const comp::HResultError& error) {
         LogMessage(L"AllAppsWindow::PrebuildHiddenVisuals winrt error: 0x%08X", static_cast<unsigned>(error.code()));
         visualsValid = false;
-        prebuiltChromeMs.reset();
     } catch (...) {
         platform::LogCaughtException(L"AllAppsWindow::PrebuildHiddenVisuals");
         visualsValid = false;
-        prebuiltChromeMs.reset();
     }
 }
 

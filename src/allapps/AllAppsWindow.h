@@ -321,7 +321,7 @@ public:
     float tintOpacity = -1.0f;
     float tintScale = 0.0f;
     bool visualsValid = false;
-    // Set while a prebuild has painted its chrome (taking so long) and the rest is to come.
+    // How long a prebuild's chrome took, while the rest of that prebuild is to come.
     std::optional<uint64_t> prebuiltChromeMs;
     float slideOffset = 0.0f;
     float slideOpacity = 1.0f;

@@ -189,7 +189,11 @@ TEST_F(LauncherWindowTest, ThePrebuildPlacesTheHiddenWindow) {
     SendMessageW(apps.Window(), WM_ALLAPPS_PREBUILD, 0, 0);
     // The chrome is painted alone; the rest comes with the timer, after the thread's other messages.
     EXPECT_TRUE(apps.chromeLook.painted && !apps.visualsValid);
-    SendMessageW(apps.Window(), WM_TIMER, kPrebuildRetryTimer, 0);
+    MSG msg;
+    for (int i = 0; i < 400 && !apps.visualsValid; ++i) {
+        if (PeekMessageW(&msg, apps.Window(), WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+        else Sleep(5);
+    }
     EXPECT_TRUE(apps.visualsValid);
     EXPECT_FALSE(IsWindowVisible(apps.Window()));
     RECT rect;

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "platform/DetachedThread.h"
@@ -44,17 +43,21 @@ public:
             for (int p = 0; p < parts; ++p) work(p);
             return;
         }
-        unsigned long long generation;
+        unsigned long long generation, release;
+        int missing;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            StartMissing();
             work_ = &work;
             parts_ = parts;
             next_ = 0;
             done_ = 0;
             generation = ++generation_;
+            missing = count_ - running_;
+            running_ = count_;
+            release = release_;
         }
         wake_.notify_all();
+        StartHelpers(missing, release);
         DoParts(generation);
         std::exception_ptr error;
         {
@@ -87,14 +90,16 @@ private:
         }
     }
 
-    // Under mutex_. A helper started while a job runs joins it.
-    void StartMissing() {
-        for (; running_ < count_; ++running_) {
-            const unsigned long long release = release_;
+    // Started after the job is posted, so the first joins it while the others
+    // are made; one that cannot be made leaves its parts to the rest.
+    void StartHelpers(int count, unsigned long long release) {
+        for (int made = 0; made < count; ++made) {
             try {
                 platform::StartDetachedThread([this, release] { Serve(release); });
-            } catch (const std::system_error&) {
-                return;  // the caller does the parts no helper takes
+            } catch (const std::exception&) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                running_ -= count - made;
+                return;
             }
         }
     }
