@@ -95,6 +95,10 @@ public:
     void StartWorkers();
     // Drops queued requests, wakes and joins every worker.
     void Stop();
+    // Ends the workers when every one of them waits for work: each idle one
+    // holds a stack, an apartment and an imaging factory. The next request
+    // starts a fresh set. True when they were let go.
+    bool ReleaseIdleWorkers();
     static unsigned WorkerCountFor(unsigned hardwareThreads);
     IconSurfaceRef ExtractNow(const std::wstring& name, int size, bool macStyle, int count,
                               const std::wstring& tilePixelKey, const std::wstring& sourcePath);
@@ -163,6 +167,7 @@ public:
     std::vector<platform::JoinableThread> workers;
     INIT_ONCE pruneOnce = INIT_ONCE_STATIC_INIT;
     std::atomic<bool> stopping{false};
+    size_t waitingWorkers = 0;  // under queueMutex
 
 private:
     static void WorkerThreadEntry(IconLoader* loader);

@@ -50,6 +50,23 @@ void IconLoader::Stop() {
     workers.clear();
 }
 
+bool IconLoader::ReleaseIdleWorkers() {
+    if (workers.empty()) return false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        // A worker still starting (its first one prunes the disk cache) or in an
+        // extraction would hold this thread up in the join.
+        if (waitingWorkers < workers.size() || !queue.empty()) return false;
+        stopping.exchange(true);
+    }
+    queueReady.notify_all();
+    for (platform::JoinableThread& worker : workers) worker.join();
+    workers.clear();
+    // Requests come from this thread only, so none was refused while they ended.
+    stopping.exchange(false);
+    return true;
+}
+
 void IconLoader::WorkerThreadEntry(IconLoader* loader) { loader->WorkerMain(); }
 
 // The extraction always lands in memory: the requester looks for it there (or
@@ -116,7 +133,9 @@ void IconLoader::WorkerMain() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(queueMutex);
+            ++waitingWorkers;
             queueReady.wait(lock, [this] { return stopping.load() || !queue.empty(); });
+            --waitingWorkers;
             if (stopping.load()) break;
             request = std::move(queue.front());
             queue.pop_front();

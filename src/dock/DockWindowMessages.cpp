@@ -24,7 +24,8 @@
 namespace {
 
 // What only drawing needs goes back to the system while the dock rests.
-void TrimIdleMemory(CompositionHost& composition, GraphicsDevice& graphics, const std::wstring& frameDumpPath) {
+void TrimIdleMemory(CompositionHost& composition, GraphicsDevice& graphics, IconLoader& icons,
+                    const std::wstring& frameDumpPath) {
     if (!frameDumpPath.empty() && composition.mainTarget) {
         composition.compositor.Commit();
         WriteFrameDump(frameDumpPath, composition.mainTarget.PresentedPixels());
@@ -32,6 +33,8 @@ void TrimIdleMemory(CompositionHost& composition, GraphicsDevice& graphics, cons
     if (composition.compositor) composition.compositor.ReleaseScratch();
     // The blur's helper threads sit idle until the next backdrop is made.
     raster::ReleaseHelpers();
+    // So do the icon workers until the next icon nobody has kept.
+    icons.ReleaseIdleWorkers();
     // Drawing bitmaps are only the means of drawing: the surfaces keep their pixels.
     if (composition.graphicsDevice) composition.graphicsDevice.ReleaseDrawBitmaps();
     composition.paintedPixels.ReleaseUnheld();
@@ -205,7 +208,7 @@ void DockWindow::HandleTimer(UINT_PTR id) {
                 // The panels and menus show the launcher's setting of the backdrop too.
                 if (!composition.compositor.ShowsWindowsBesides({visualWindow, topBar.Window()}))
                     ReleaseLauncherBackdrop(&composition);
-                TrimIdleMemory(composition, graphics, frameDumpPath);
+                TrimIdleMemory(composition, graphics, iconLoader, frameDumpPath);
             }
             break;
         case kConfigSaveTimer:

@@ -211,6 +211,20 @@ TEST_F(IconWorkers, StopDropsQueuedRequests) {
     EXPECT_EQ(notify.Collect(posted + 1, 300), posted);
 }
 
+// The dock lets idle workers go at its idle trim; the next icon brings them back.
+TEST_F(IconWorkers, IdleWorkersEndAndTheNextRequestStartsThemAgain) {
+    FreshCacheFile(IconLoader::MakeRequestKey(L"idle", 40, false));
+    FreshCacheFile(IconLoader::MakeRequestKey(L"idle", 41, false));
+    EXPECT_FALSE(loader.ReleaseIdleWorkers()) << "none running";
+    loader.RequestAsync(L"idle", exe, L"", 40, false);
+    ASSERT_EQ(notify.Collect(1, 20000), 1);
+    ASSERT_TRUE(WaitFor([&] { return loader.ReleaseIdleWorkers(); }, 5000));
+    EXPECT_EQ(loader.WorkerCount(), 0u);
+    loader.RequestAsync(L"idle", exe, L"", 41, false);
+    EXPECT_GE(loader.WorkerCount(), 2u);
+    EXPECT_EQ(notify.Collect(2, 20000), 2) << "a fresh set extracts the next icon";
+}
+
 TEST_F(IconWorkers, IconsFinishedBeforeTheOwnerLooksShareOneMessage) {
     notify.owner = nullptr;
     for (int size = 40; size <= 71; ++size) FreshCacheFile(IconLoader::MakeRequestKey(L"batch", size, false));
