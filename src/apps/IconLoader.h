@@ -3,9 +3,10 @@
 // surface cache, built-in glyphs, decoded pixels, cache files on disk, or the
 // shell (on worker threads, which for all-apps tiles also read the cache files).
 //
-// Locks: pixelMutex (pixels), queueMutex (queue, pendingKeys, stopping) and
-// recentMutex (recentPaths). No two are ever held together, and no file or
-// shell call runs under any of them. Surfaces are UI-thread only.
+// Locks: pixelMutex (pixels), queueMutex (queue, pendingKeys, stopping,
+// waitingWorkers) and recentMutex (recentPaths). No two are ever held
+// together, and no file or shell call runs under any of them. Surfaces are
+// UI-thread only.
 
 #include "apps/BuiltinIcons.h"
 #include "apps/IconBitmap.h"
@@ -97,7 +98,8 @@ public:
     void Stop();
     // Ends the workers when every one of them waits for work: each idle one
     // holds a stack, an apartment and an imaging factory. The next request
-    // starts a fresh set. True when they were let go.
+    // starts a fresh set. True when they were let go. On the thread that
+    // makes the requests, like StartWorkers.
     bool ReleaseIdleWorkers();
     static unsigned WorkerCountFor(unsigned hardwareThreads);
     IconSurfaceRef ExtractNow(const std::wstring& name, int size, bool macStyle, int count,

@@ -4,6 +4,7 @@
 #include "apps/IconExtraction.h"
 #include "apps/IconLoader.h"
 
+#include "platform/ExceptionGuard.h"
 #include "platform/Log.h"
 #include "config/Paths.h"
 
@@ -33,8 +34,14 @@ void IconLoader::StartWorkers() {
     if (!workers.empty()) return;
     stopping.exchange(false);
     const unsigned count = WorkerCountFor(std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < count; ++i) {
-        workers.push_back(platform::StartJoinableThread(&IconLoader::WorkerThreadEntry, this));
+    // Sets start again after every idle release: one that cannot be made now
+    // leaves the queue to those that could, or to the next request's try.
+    try {
+        for (unsigned i = 0; i < count; ++i) {
+            workers.push_back(platform::StartJoinableThread(&IconLoader::WorkerThreadEntry, this));
+        }
+    } catch (const std::exception&) {
+        platform::LogCaughtException(L"IconLoader::StartWorkers");
     }
 }
 

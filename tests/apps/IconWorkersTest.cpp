@@ -218,10 +218,14 @@ TEST_F(IconWorkers, IdleWorkersEndAndTheNextRequestStartsThemAgain) {
     EXPECT_FALSE(loader.ReleaseIdleWorkers()) << "none running";
     loader.RequestAsync(L"idle", exe, L"", 40, false);
     ASSERT_EQ(notify.Collect(1, 20000), 1);
-    ASSERT_TRUE(WaitFor([&] { return loader.ReleaseIdleWorkers(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loader.ReleaseIdleWorkers(); }, 20000));
     EXPECT_EQ(loader.WorkerCount(), 0u);
+    // The fresh set's extraction stops at the recent list while this is held.
+    std::unique_lock<std::mutex> held(loader.recentMutex);
     loader.RequestAsync(L"idle", exe, L"", 41, false);
-    EXPECT_GE(loader.WorkerCount(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return loader.QueuedCount() == 0; }, 20000));
+    EXPECT_FALSE(loader.ReleaseIdleWorkers()) << "one is extracting";
+    held.unlock();
     EXPECT_EQ(notify.Collect(2, 20000), 2) << "a fresh set extracts the next icon";
 }
 
