@@ -172,6 +172,8 @@ public:
     size_t waitingWorkers = 0;  // under queueMutex
 
 private:
+    // Wakes every worker to see `stopping` set, joins them and forgets them.
+    void JoinWorkers();
     static void WorkerThreadEntry(IconLoader* loader);
     void WorkerMain();
     // Posts the icons-ready message unless one is still waiting for the owner

@@ -52,9 +52,7 @@ void IconLoader::Stop() {
         queue.clear();
         pendingKeys.clear();
     }
-    queueReady.notify_all();
-    for (platform::JoinableThread& worker : workers) worker.join();
-    workers.clear();
+    JoinWorkers();
 }
 
 bool IconLoader::ReleaseIdleWorkers() {
@@ -66,12 +64,16 @@ bool IconLoader::ReleaseIdleWorkers() {
         if (waitingWorkers < workers.size() || !queue.empty()) return false;
         stopping.exchange(true);
     }
-    queueReady.notify_all();
-    for (platform::JoinableThread& worker : workers) worker.join();
-    workers.clear();
+    JoinWorkers();
     // Requests come from this thread only, so none was refused while they ended.
     stopping.exchange(false);
     return true;
+}
+
+void IconLoader::JoinWorkers() {
+    queueReady.notify_all();
+    for (platform::JoinableThread& worker : workers) worker.join();
+    workers.clear();
 }
 
 void IconLoader::WorkerThreadEntry(IconLoader* loader) { loader->WorkerMain(); }
