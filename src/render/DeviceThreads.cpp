@@ -1,14 +1,12 @@
 #include "render/DeviceThreads.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <iterator>
 #include <new>
 #include <vector>
 
 #include "platform/DetachedThread.h"
-#include "platform/UniqueHandle.h"
+#include "platform/ProcessThreads.h"
 
 namespace render {
 namespace {
@@ -24,20 +22,6 @@ struct NotedThreads {
 NotedThreads& TheNotedThreads() {
     static NotedThreads* const noted = new NotedThreads();
     return *noted;
-}
-
-std::vector<DWORD> ThreadsOfThisProcess() {
-    std::vector<DWORD> ids;
-    const platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return ids;
-    const DWORD process = GetCurrentProcessId();
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
-        if (entry.th32OwnerProcessID == process) ids.push_back(entry.th32ThreadID);
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
 }
 
 }  // namespace
@@ -57,9 +41,9 @@ void NoteThreadsStartedDuring(const std::function<void()>& make) {
             WakeAllConditionVariable(&noted.madeOne);
         }
     } const makingEnd{noted};
-    const std::vector<DWORD> before = ThreadsOfThisProcess();
+    const std::vector<DWORD> before = platform::ThreadIdsOfThisProcess();
     make();
-    const std::vector<DWORD> after = ThreadsOfThisProcess();
+    const std::vector<DWORD> after = platform::ThreadIdsOfThisProcess();
     std::vector<DWORD> started;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
     AcquireSRWLockExclusive(&noted.lock);
