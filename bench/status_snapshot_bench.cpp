@@ -106,9 +106,10 @@ int main() {
         status = vantreel::CollectSystemStatus(true, &status, target);
         double cpuBefore = ProcessCpuMs();
         const Figures full = Measure(50, [&] { status = vantreel::CollectSystemStatus(true, &status, target); });
-        std::printf("full mode: mean %.2f ms, max %.2f ms (50 calls; target < 200 ms); CPU %.2f ms a call, the Wine "
-                    "server's work for it left out (the bar's worker makes one every 3 s)\n",
-                    full.mean, full.max, (ProcessCpuMs() - cpuBefore) / 50);
+        std::printf(
+            "full mode: mean %.2f ms, max %.2f ms (50 calls; target < 200 ms); CPU %.2f ms a call, the Wine "
+            "server's work for it left out (the bar's worker makes one every 3 s)\n",
+            full.mean, full.max, (ProcessCpuMs() - cpuBefore) / 50);
         const vantreel::StatusSources& sources = vantreel::SystemStatusSources();
         const std::pair<const char*, std::function<void()>> parts[] = {
             {"volume", [&] { sources.volume(); }},
@@ -122,7 +123,8 @@ int main() {
         for (const auto& [name, read] : parts) {
             cpuBefore = ProcessCpuMs();
             const Figures part = Measure(20, read);
-            std::printf("  %-26s mean %.2f ms, CPU %.2f ms a call\n", name, part.mean, (ProcessCpuMs() - cpuBefore) / 20);
+            std::printf("  %-26s mean %.2f ms, CPU %.2f ms a call\n", name, part.mean,
+                        (ProcessCpuMs() - cpuBefore) / 20);
         }
         CoUninitialize();
     }).join();

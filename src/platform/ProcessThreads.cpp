@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/UniqueHandle.h"
 
@@ -25,7 +26,10 @@ GetNextThreadCall GetNextThread() {
     return call;
 }
 
-// Nothing when the walk could not be made to its end.
+}  // namespace
+
+namespace detail {
+
 std::optional<std::vector<DWORD>> WalkedThreadIds() {
     const GetNextThreadCall next = GetNextThread();
     if (!next) return std::nullopt;
@@ -33,7 +37,8 @@ std::optional<std::vector<DWORD>> WalkedThreadIds() {
     UniqueHandle current;
     for (;;) {
         HANDLE following = nullptr;
-        const LONG status = next(GetCurrentProcess(), current.get(), THREAD_QUERY_LIMITED_INFORMATION, 0, 0, &following);
+        const LONG status =
+            next(GetCurrentProcess(), current.get(), THREAD_QUERY_LIMITED_INFORMATION, 0, 0, &following);
         if (status == kNoMoreEntries) break;
         if (status < 0) return std::nullopt;
         current.reset(following);
@@ -43,6 +48,7 @@ std::optional<std::vector<DWORD>> WalkedThreadIds() {
     }
     // The calling thread is always among them: a walk without it went wrong.
     if (std::find(ids.begin(), ids.end(), GetCurrentThreadId()) == ids.end()) return std::nullopt;
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -56,16 +62,15 @@ std::vector<DWORD> SnapshotThreadIds() {
     for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
         if (entry.th32OwnerProcessID == process) ids.push_back(entry.th32ThreadID);
     }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
-}  // namespace
+}  // namespace detail
 
 std::vector<DWORD> ThreadIdsOfThisProcess() {
-    std::vector<DWORD> ids = WalkedThreadIds().value_or(std::vector<DWORD>{});
-    if (ids.empty()) ids = SnapshotThreadIds();
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    if (std::optional<std::vector<DWORD>> walked = detail::WalkedThreadIds()) return std::move(*walked);
+    return detail::SnapshotThreadIds();
 }
 
 }  // namespace platform

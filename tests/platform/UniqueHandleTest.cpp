@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/DetachedThread.h"
 #include "platform/JoinableThread.h"
+#include "platform/ProcessThreads.h"
 #include "platform/UniqueHandle.h"
 
 namespace {
@@ -65,4 +68,25 @@ TEST(DetachedThread, AWorkerFinishingAfterTheProcessEndIsHeld) {
     EXPECT_EQ(platform::HeldDetachedThreads(), 1u);
     EXPECT_EQ(WaitForSingleObject(later, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "a worker ended after the end";
     CloseHandle(later);
+}
+
+// The walk the device's making relies on lists what a snapshot of every
+// thread on the system finds of this process; another test's thread that ends
+// between the two may make one pass differ, a broken walk every pass.
+TEST(ProcessThreads, TheWalkFindsWhatTheSnapshotFinds) {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 3; ++i) waiting.emplace_back([release] { WaitForSingleObject(release, INFINITE); });
+    std::optional<std::vector<DWORD>> walked;
+    std::vector<DWORD> snapshot;
+    for (int pass = 0; pass < 5 && !(walked && *walked == snapshot); ++pass) {
+        walked = platform::detail::WalkedThreadIds();
+        snapshot = platform::detail::SnapshotThreadIds();
+    }
+    ASSERT_TRUE(walked) << "the walk, not the snapshot";
+    EXPECT_EQ(*walked, snapshot);
+    EXPECT_GE(walked->size(), 4u);
+    SetEvent(release);
+    for (std::thread& thread : waiting) thread.join();
+    CloseHandle(release);
 }
