@@ -55,7 +55,7 @@ std::optional<std::vector<DWORD>> WalkedThreadIds() {
 std::vector<DWORD> SnapshotThreadIds() {
     std::vector<DWORD> ids;
     const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return ids;
+    if (!snapshot) return ids;
     const DWORD process = GetCurrentProcessId();
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof(entry);
