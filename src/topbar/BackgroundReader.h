@@ -21,7 +21,7 @@
 template <typename Value>
 class BackgroundReader {
 public:
-    // Runs the body on a new detached thread; throws when none can be made.
+    // Runs the body on another thread at once; throws when none can be made.
     using Starter = std::function<void(std::function<void()> body)>;
 
     // `read` must own copies of everything it uses. After each answer the

@@ -17,7 +17,7 @@ class TopBarStatusWorker {
 public:
     using Collect = std::function<vantreel::SystemStatusSnapshot(
         bool full, const vantreel::SystemStatusSnapshot* previous, HWND inputTarget)>;
-    // Runs the body on a new detached thread; throws std::system_error when
+    // Runs the body on another thread at once; throws std::system_error when
     // no thread can be made.
     using Starter = std::function<void(std::function<void()> body)>;
 

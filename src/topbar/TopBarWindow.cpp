@@ -6,7 +6,7 @@
 
 #include "platform/Log.h"
 #include "config/PathText.h"
-#include "platform/DetachedThread.h"
+#include "platform/LingeringThreads.h"
 #include "render/CompositionHost.h"
 #include "render/GraphicsDevice.h"
 #include "system/InputMethods.h"
@@ -20,6 +20,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"VantreelTopBarWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr float kBarBlur = 4.5f;
+// Longer than the status read's three seconds, so its thread stays while the bar reads.
+constexpr DWORD kWorkerLingerMs = 10000;
 
 }  // namespace
 
@@ -52,7 +54,9 @@ TopBarSystemCalls RealTopBarSystemCalls() {
         SYSTEMTIME next = {};
         return FileTimeToSystemTime(&file, &next) ? vantreel::FormatClockText(next) : std::wstring();
     };
-    calls.startWorker = [](std::function<void()> body) { platform::StartDetachedThread(std::move(body)); };
+    // The status read comes every third second: its thread waits for the next.
+    auto workers = std::make_shared<platform::LingeringThreads>(kWorkerLingerMs);
+    calls.startWorker = [workers](std::function<void()> body) { workers->Run(std::move(body)); };
     return calls;
 }
 

@@ -65,8 +65,9 @@ struct TopBarSystemCalls {
     std::function<UINT_PTR(DWORD message, APPBARDATA& data)> appBar;
     // The clock's text as it will read once the current minute is over.
     std::function<std::wstring()> nextClockText;
-    // Runs the body on a new detached thread; throws std::system_error when
-    // no thread can be made.
+    // Runs the body at once on a thread other than the caller's (one that
+    // waits for work, or a new one); throws std::system_error when no thread
+    // can be made.
     std::function<void(std::function<void()> body)> startWorker;
 };
 TopBarSystemCalls RealTopBarSystemCalls();

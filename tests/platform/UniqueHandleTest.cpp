@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/DetachedThread.h"
 #include "platform/JoinableThread.h"
+#include "platform/LingeringThreads.h"
 #include "platform/ProcessThreads.h"
 #include "platform/UniqueHandle.h"
 
@@ -89,4 +91,51 @@ TEST(ProcessThreads, TheWalkFindsWhatTheSnapshotFinds) {
     SetEvent(release);
     for (std::thread& thread : waiting) thread.join();
     CloseHandle(release);
+}
+
+// A job reuses a thread that waits, one given beside a hanging job gets its
+// own, threads left without work leave, and jobs given from several threads
+// while threads leave each run. (Threads that leave from here on are held.)
+TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    auto last = std::make_shared<std::atomic<DWORD>>(0);
+    platform::LingeringThreads threads(200);
+    auto runAndWait = [&] {
+        const int before = ran->load();
+        threads.Run([ran, last] {
+            last->store(GetCurrentThreadId());
+            ++*ran;
+        });
+        for (int i = 0; i < 500 && ran->load() == before; ++i) Sleep(10);
+        return last->load();
+    };
+    const DWORD first = runAndWait();
+    for (int i = 0; i < 500 && threads.Waiting() == 0; ++i) Sleep(1);
+    EXPECT_EQ(runAndWait(), first) << "a thread was made though one waited";
+    auto release = std::make_shared<platform::UniqueHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    threads.Run([release] { WaitForSingleObject(release->get(), INFINITE); });
+    runAndWait();
+    EXPECT_EQ(ran->load(), 3) << "a hanging job held up the next";
+    SetEvent(release->get());
+    for (int i = 0; i < 500 && threads.Waiting() != 0; ++i) Sleep(10);
+    EXPECT_EQ(threads.Waiting(), 0u) << "threads stayed without work";
+
+    // Each giver waits for its job, so each job is at times the last given,
+    // which only a thread that is still there can run.
+    platform::LingeringThreads brief(1);
+    std::atomic<int> stuck{0};
+    std::vector<std::thread> givers;
+    for (int g = 0; g < 4; ++g) {
+        givers.emplace_back([&brief, &stuck, g] {
+            auto mine = std::make_shared<std::atomic<int>>(0);
+            for (int i = 0; i < 150 && stuck.load() == 0; ++i) {
+                brief.Run([mine] { ++*mine; });
+                for (int wait = 0; wait < 1000 && mine->load() == i; ++wait) Sleep(1);
+                if (mine->load() == i) ++stuck;
+                Sleep(static_cast<DWORD>((i + g) % 3));
+            }
+        });
+    }
+    for (std::thread& giver : givers) giver.join();
+    EXPECT_EQ(stuck.load(), 0) << "a job given as its thread left never ran";
 }
