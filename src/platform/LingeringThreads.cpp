@@ -1,22 +1,28 @@
 #include "platform/LingeringThreads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <list>
 #include <mutex>
+#include <vector>
 
 #include "platform/DetachedThread.h"
 #include "platform/ExceptionGuard.h"
 
 namespace platform {
 
+// A thread waiting for a job, which Run hands it in `job`.
+struct LingeringThreads::Waiter {
+    std::condition_variable handed;
+    std::function<void()> job;
+};
+
 struct LingeringThreads::Shared {
     std::chrono::milliseconds linger;
     std::mutex mutex;
-    std::condition_variable given;
-    std::list<std::function<void()>> jobs;  // given and not yet taken
-    size_t threads = 0;                     // alive, running a job or waiting for one
-    size_t running = 0;
+    // The last to wait gets the next job, so that threads a burst left beside
+    // a steady cadence see no work and leave.
+    std::vector<Waiter*> waiting;
 };
 
 LingeringThreads::LingeringThreads(DWORD lingerMs) : shared_(std::make_shared<Shared>()) {
@@ -24,56 +30,43 @@ LingeringThreads::LingeringThreads(DWORD lingerMs) : shared_(std::make_shared<Sh
 }
 
 void LingeringThreads::Run(std::function<void()> job) {
-    Shared& shared = *shared_;
-    std::list<std::function<void()>>::iterator mine;
-    bool start = false;
     {
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        mine = shared.jobs.insert(shared.jobs.end(), std::move(job));
-        // Every job waiting needs a thread that is not busy with another.
-        start = shared.jobs.size() > shared.threads - shared.running;
-        if (start) ++shared.threads;
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        if (!shared_->waiting.empty()) {
+            Waiter* waiter = shared_->waiting.back();
+            shared_->waiting.pop_back();
+            waiter->job = std::move(job);
+            lock.unlock();
+            waiter->handed.notify_one();
+            return;
+        }
     }
-    if (!start) {
-        shared.given.notify_one();
-        return;
-    }
-    try {
-        StartDetachedThread([shared = shared_] { Serve(shared); });
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        --shared.threads;
-        shared.jobs.erase(mine);
-        throw;
-    }
+    StartDetachedThread([shared = shared_, job = std::move(job)]() mutable { Serve(*shared, std::move(job)); });
 }
 
 size_t LingeringThreads::Waiting() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
-    return shared_->threads - shared_->running;
+    return shared_->waiting.size();
 }
 
-void LingeringThreads::Serve(const std::shared_ptr<Shared>& owner) {
-    Shared& shared = *owner;
-    std::unique_lock<std::mutex> lock(shared.mutex);
+void LingeringThreads::Serve(Shared& shared, std::function<void()> job) {
+    Waiter self;
     for (;;) {
-        if (!shared.given.wait_for(lock, shared.linger, [&] { return !shared.jobs.empty(); })) {
-            // Decided under the lock: a job given from now on starts a thread.
-            --shared.threads;
-            return;
-        }
-        std::function<void()> job = std::move(shared.jobs.front());
-        shared.jobs.pop_front();
-        ++shared.running;
-        lock.unlock();
         try {
             job();
         } catch (...) {
             LogCaughtException(L"LingeringThreads::Serve");
         }
-        job = nullptr;  // what the job holds goes with it, not with the next
-        lock.lock();
-        --shared.running;
+        job = nullptr;  // what the job holds goes now, not with the next
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.waiting.push_back(&self);
+        if (!self.handed.wait_for(lock, shared.linger, [&] { return static_cast<bool>(self.job); })) {
+            // Decided under the lock: from now on Run starts a thread instead.
+            std::erase(shared.waiting, &self);
+            return;
+        }
+        job = std::move(self.job);
+        self.job = nullptr;
     }
 }
 

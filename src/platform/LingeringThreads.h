@@ -3,10 +3,10 @@
 // few seconds), each run at once on a thread of its own as StartDetachedThread
 // would, but a thread that finishes its job waits a while for the next before
 // it ends. A steady cadence then pays for one thread's start and end in all,
-// not one for every job: under Wine that is a millisecond of the caller's
-// time and the server's and each library's thread start-up and end each time.
-// A job given while every thread is busy gets a thread of its own, so a read
-// that hangs never holds up the next.
+// not one for every job (under Wine a millisecond of the caller's time, and
+// more of the server's and of each library's thread start-up and end). A job
+// given while every thread is busy gets a thread of its own, so a read that
+// hangs never holds up the next.
 
 #include <windows.h>
 
@@ -29,8 +29,9 @@ public:
     size_t Waiting() const;
 
 private:
+    struct Waiter;
     struct Shared;
-    static void Serve(const std::shared_ptr<Shared>& shared);
+    static void Serve(Shared& shared, std::function<void()> job);
 
     // Shared with the threads, which may outlive this object.
     std::shared_ptr<Shared> shared_;

@@ -99,7 +99,7 @@ TEST(ProcessThreads, TheWalkFindsWhatTheSnapshotFinds) {
 TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
     auto ran = std::make_shared<std::atomic<int>>(0);
     auto last = std::make_shared<std::atomic<DWORD>>(0);
-    platform::LingeringThreads threads(200);
+    platform::LingeringThreads threads(400);
     auto runAndWait = [&] {
         const int before = ran->load();
         threads.Run([ran, last] {
@@ -117,6 +117,13 @@ TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
     runAndWait();
     EXPECT_EQ(ran->load(), 3) << "a hanging job held up the next";
     SetEvent(release->get());
+    // Two threads wait now; jobs that come more often than the linger keep
+    // one of them, and the other leaves.
+    for (int i = 0; i < 30; ++i) {
+        runAndWait();
+        Sleep(30);
+    }
+    EXPECT_LE(threads.Waiting(), 1u) << "a thread the hanging job left stays beside a steady cadence";
     for (int i = 0; i < 500 && threads.Waiting() != 0; ++i) Sleep(10);
     EXPECT_EQ(threads.Waiting(), 0u) << "threads stayed without work";
 
