@@ -20,8 +20,9 @@ namespace {
 constexpr wchar_t kClassName[] = L"VantreelTopBarWindow";
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr float kBarBlur = 4.5f;
-// Longer than the status read's three seconds, so its thread stays while the bar reads.
-constexpr DWORD kWorkerLingerMs = 10000;
+// A little longer than the three seconds between status reads: the one thread
+// they use stays, and one that a burst left beside it ends soon after.
+constexpr DWORD kWorkerLingerMs = 4500;
 
 }  // namespace
 
