@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/DetachedThread.h"
-#include "platform/ExceptionGuard.h"
 
 namespace platform {
 
@@ -31,12 +30,13 @@ LingeringThreads::LingeringThreads(DWORD lingerMs) : shared_(std::make_shared<Sh
 
 void LingeringThreads::Run(std::function<void()> job) {
     {
-        std::unique_lock<std::mutex> lock(shared_->mutex);
+        std::lock_guard<std::mutex> lock(shared_->mutex);
         if (!shared_->waiting.empty()) {
             Waiter* waiter = shared_->waiting.back();
             shared_->waiting.pop_back();
             waiter->job = std::move(job);
-            lock.unlock();
+            // Under the lock: once it is released the waiter may take the job,
+            // run it, leave and take its condition with it.
             waiter->handed.notify_one();
             return;
         }
@@ -52,12 +52,10 @@ size_t LingeringThreads::Waiting() const {
 void LingeringThreads::Serve(Shared& shared, std::function<void()> job) {
     Waiter self;
     for (;;) {
-        try {
-            job();
-        } catch (...) {
-            LogCaughtException(L"LingeringThreads::Serve");
-        }
+        job();          // an exception ends the process, as on any detached thread
         job = nullptr;  // what the job holds goes now, not with the next
+        // Each job starts as it would on a thread of its own.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         std::unique_lock<std::mutex> lock(shared.mutex);
         shared.waiting.push_back(&self);
         if (!self.handed.wait_for(lock, shared.linger, [&] { return static_cast<bool>(self.job); })) {

@@ -112,6 +112,13 @@ TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
     const DWORD first = runAndWait();
     for (int i = 0; i < 500 && threads.Waiting() == 0; ++i) Sleep(1);
     EXPECT_EQ(runAndWait(), first) << "a thread was made though one waited";
+    // A job that lowered its thread's priority leaves it to itself.
+    threads.Run([] { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); });
+    for (int i = 0; i < 500 && threads.Waiting() == 0; ++i) Sleep(1);
+    auto priority = std::make_shared<std::atomic<int>>(THREAD_PRIORITY_ERROR_RETURN);
+    threads.Run([priority] { priority->store(GetThreadPriority(GetCurrentThread())); });
+    for (int i = 0; i < 500 && priority->load() == THREAD_PRIORITY_ERROR_RETURN; ++i) Sleep(10);
+    EXPECT_EQ(priority->load(), THREAD_PRIORITY_NORMAL);
     auto release = std::make_shared<platform::UniqueHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     threads.Run([release] { WaitForSingleObject(release->get(), INFINITE); });
     runAndWait();
