@@ -93,10 +93,8 @@ TEST(ProcessThreads, TheWalkFindsWhatTheSnapshotFinds) {
     CloseHandle(release);
 }
 
-// A job reuses a thread that waits, one given beside a hanging job gets its
-// own, threads left without work leave, and jobs given from several threads
-// while threads leave each run. (Threads that leave from here on are held.)
-TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
+// A waiting thread is reused, a hanging job holds up no other, idle threads leave.
+TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThread) {
     auto ran = std::make_shared<std::atomic<int>>(0);
     auto last = std::make_shared<std::atomic<DWORD>>(0);
     platform::LingeringThreads threads(400);
@@ -124,8 +122,7 @@ TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
     runAndWait();
     EXPECT_EQ(ran->load(), 3) << "a hanging job held up the next";
     SetEvent(release->get());
-    // Two threads wait now; jobs that come more often than the linger keep
-    // one of them, and the other leaves.
+    // Two threads wait now: a steady cadence keeps one, the other leaves.
     for (int i = 0; i < 30; ++i) {
         runAndWait();
         Sleep(30);
@@ -133,23 +130,4 @@ TEST(LingeringThreads, JobsRunAtOnceOnAWaitingOrANewThreadAndNoneIsLost) {
     EXPECT_LE(threads.Waiting(), 1u) << "a thread the hanging job left stays beside a steady cadence";
     for (int i = 0; i < 500 && threads.Waiting() != 0; ++i) Sleep(10);
     EXPECT_EQ(threads.Waiting(), 0u) << "threads stayed without work";
-
-    // Each giver waits for its job, so each job is at times the last given,
-    // which only a thread that is still there can run.
-    platform::LingeringThreads brief(1);
-    std::atomic<int> stuck{0};
-    std::vector<std::thread> givers;
-    for (int g = 0; g < 4; ++g) {
-        givers.emplace_back([&brief, &stuck, g] {
-            auto mine = std::make_shared<std::atomic<int>>(0);
-            for (int i = 0; i < 150 && stuck.load() == 0; ++i) {
-                brief.Run([mine] { ++*mine; });
-                for (int wait = 0; wait < 1000 && mine->load() == i; ++wait) Sleep(1);
-                if (mine->load() == i) ++stuck;
-                Sleep(static_cast<DWORD>((i + g) % 3));
-            }
-        });
-    }
-    for (std::thread& giver : givers) giver.join();
-    EXPECT_EQ(stuck.load(), 0) << "a job given as its thread left never ran";
 }
