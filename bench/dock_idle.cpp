@@ -9,7 +9,8 @@
 // holds the driver's threads that no Windows thread time shows) and the Wine
 // server's time over the stretch, less what the server spends over as long a
 // stretch with no program running, measured first. Wine counts process time
-// in 10 ms steps: the stretch is 30 s unless told.
+// in 10 ms steps, and the bar's clock changes once a minute: the stretch is
+// 60 s unless told, so that one minute's change always falls inside it.
 // Target: dock alone and dock + top bar under 0.5 % of one core, counting the
 // server's work for the program; with the launcher open, under 1 %.
 //   dock_idle.exe [seconds]
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kLeastSeconds = 30;
+constexpr int kLeastSeconds = 60;
 // Start-up work (the window list, the bar, icon workers, the luminance probe)
 // settles first: the program's milestones, then up to kQuietTries slices until
 // one uses under 2 % of a core.

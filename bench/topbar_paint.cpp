@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <numeric>
 #include <vector>
 
 #include "BenchBarePresent.h"
@@ -96,21 +97,22 @@ int main() {
         };
         std::vector<double> newMinute, ahead, keptMinute, unchanged;
         for (int i = 0; i < 200; ++i) {
-            // The second before: a tick with nothing new paints the coming minute ahead.
-            bar.system.nextClockText = [&] { return minute(i); };
+            // The second before: a tick with nothing new paints the coming minutes
+            // ahead, ten at a time.
+            bar.system.clockTextAhead = [&](int minutes) { return minute(i + minutes - 1); };
             ahead.push_back(tickTo(status.clockText));
             newMinute.push_back(tickTo(minute(i)));
         }
         std::vector<double> afterTrim;
         for (int i = 200; i < 400; ++i) {
-            bar.system.nextClockText = [&] { return minute(i); };
+            bar.system.clockTextAhead = [&](int minutes) { return minute(i + minutes - 1); };
             tickTo(status.clockText);
             // What the dock's idle trim lets go of.
             host.paintedPixels.ReleaseUnheld();
             host.graphicsDevice.ReleaseDrawBitmaps();
             afterTrim.push_back(tickTo(minute(i)));
         }
-        bar.system.nextClockText = nullptr;
+        bar.system.clockTextAhead = nullptr;
         for (int i = 0; i < 200; ++i)
             keptMinute.push_back(tickTo((i % 2) ? L"12月9日 周二  08:01" : L"12月9日 周二  08:02"));
         for (int i = 0; i < 200; ++i) unchanged.push_back(tickTo(status.clockText));
@@ -118,8 +120,9 @@ int main() {
         const double tickNew = Median(newMinute), tickKept = Median(keptMinute);
         std::printf(
             "topbar_paint: %dx%d whole bar afresh %.3f ms; hover change %.3f ms; unchanged tick %.3f ms; "
-            "unchanged tick painting the next minute ahead %.3f ms\n",
-            bar.Content().width, bar.Content().height, Median(fresh), Median(hover), Median(unchanged), Median(ahead));
+            "unchanged tick painting the coming minutes ahead %.3f ms (a tick in ten), %.3f ms a minute on average\n",
+            bar.Content().width, bar.Content().height, Median(fresh), Median(hover), Median(unchanged),
+            bench::Percentile(ahead, 0.95), std::accumulate(ahead.begin(), ahead.end(), 0.0) / ahead.size());
         std::printf(
             "topbar_paint: %dx%d clock tick (repaint+compose+present): new minute %.3f ms, kept minute %.3f ms; "
             "bare UpdateLayeredWindow %.3f ms; ratio %.2f (new) %.2f (kept), target <= 1.30\n",

@@ -19,6 +19,10 @@ namespace {
 constexpr int kTrayIconEdge = 48;
 // Pieces painted anew in one pass; more wait for passes of their own.
 constexpr size_t kNewPiecesPerPass = 3;
+// Each paint wakes the device, and a woken device costs far more than the
+// clock's few glyphs (some drivers spin for tens of milliseconds before they
+// sleep again): the coming minutes are painted together, once in this many.
+constexpr int kClockMinutesAhead = 10;
 constexpr size_t kTrayIconBytes = kTrayIconEdge * kTrayIconEdge * 4;
 
 ComPtr<IDWriteTextFormat> MakeBarFormat(IDWriteFactory* factory, int32_t weight, float size,
@@ -36,13 +40,12 @@ ComPtr<IDWriteTextFormat> MakeBarFormat(IDWriteFactory* factory, int32_t weight,
 }
 
 // The pieces the bar shows, which any change puts together again beside the
-// one that changed, and the coming minute: a trim or the launcher's labels
-// taking them would make the minute's tick paint them on the spot.
-void HoldBarPieces(PaintedPixelCache& cache, const std::vector<BarPiece>& shown, const std::wstring& clockAheadKey) {
-    std::vector<std::wstring> keys;
-    keys.reserve(shown.size() + 1);
+// one that changed, and the coming minutes: a trim or the launcher's labels
+// taking them would make a minute's tick paint them on the spot.
+void HoldBarPieces(PaintedPixelCache& cache, const std::vector<BarPiece>& shown,
+                   const std::vector<std::wstring>& clockAheadKeys) {
+    std::vector<std::wstring> keys = clockAheadKeys;
     for (const BarPiece& piece : shown) keys.push_back(piece.key);
-    if (!clockAheadKey.empty()) keys.push_back(clockAheadKey);
     cache.Hold(kBarPiecesOwner, std::move(keys));
 }
 
@@ -161,22 +164,32 @@ BarPiece TopBarWindow::PieceFor(const TopBarItem& item, const std::wstring& look
 }
 
 void TopBarWindow::PaintClockAhead() {
-    if (!system.nextClockText || !host || !device || !Content().surface || shownPieces.empty()) return;
-    std::wstring next = system.nextClockText();
-    // A text of another length moves the items: nothing painted now would be used.
+    if (!system.clockTextAhead || !host || !device || !Content().surface || shownPieces.empty()) return;
+    const auto clock =
+        std::find_if(items.begin(), items.end(), [](const TopBarItem& item) { return item.id == kTopBarClock; });
+    if (clock == items.end()) return;
+    // Only the coming minute missing from those painted, or tried, calls for more.
+    std::wstring next = system.clockTextAhead(1);
     if (next == status.clockText || next.size() != status.clockText.size()) return;
-    for (const auto& item : items) {
-        if (item.id != kTopBarClock) continue;
-        const BarPiece piece = PieceFor(item, next);
-        if (piece.key == clockAheadKey) return;  // painted, or tried, once
-        clockAheadKey = piece.key;
-        HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKey);
-        // Drawn as the minute's tick will draw it, but from the copy: the
-        // status keeps the minute that is shown, whatever the paint does.
+    if (std::ranges::find(clockAheadKeys, PieceFor(*clock, next).key) != clockAheadKeys.end()) return;
+    std::vector<std::pair<BarPiece, std::wstring>> coming;
+    for (int minutes = 1; minutes <= kClockMinutesAhead; ++minutes) {
+        std::wstring text = minutes == 1 ? std::move(next) : system.clockTextAhead(minutes);
+        // A text of another length moves the items: nothing painted now would be used.
+        if (text.size() != status.clockText.size()) break;
+        BarPiece piece = PieceFor(*clock, text);
+        coming.emplace_back(std::move(piece), std::move(text));
+    }
+    clockAheadKeys.clear();
+    for (const auto& entry : coming) clockAheadKeys.push_back(entry.first.key);
+    HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKeys);
+    // Drawn as those minutes' ticks will draw them, but from copies: the
+    // status keeps the minute that is shown, whatever the paint does.
+    for (const auto& entry : coming) {
+        const BarPiece& piece = entry.first;
         host->paintedPixels.Get(*host, piece.key, piece.box.width, piece.box.height, [&](ID2D1DeviceContext* context) {
-            PaintPiece(context, item, static_cast<float>(piece.box.x), &next);
+            PaintPiece(context, *clock, static_cast<float>(piece.box.x), &entry.second);
         });
-        return;
     }
 }
 
@@ -274,7 +287,7 @@ bool TopBarWindow::PaintChangedPieces(bool whole) {
         }
     }
     shownPieces = std::move(next);
-    HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKey);
+    HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKeys);
     return true;
 }
 

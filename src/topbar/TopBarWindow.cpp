@@ -44,16 +44,16 @@ TopBarSystemCalls RealTopBarSystemCalls() {
         return MakeTemplateIcon(pixels, edge, dark);
     };
     calls.appBar = [](DWORD message, APPBARDATA& data) { return SHAppBarMessage(message, &data); };
-    calls.nextClockText = [] {
+    calls.clockTextAhead = [](int minutes) {
         SYSTEMTIME now = {};
         GetLocalTime(&now);
         FILETIME file = {};
         if (!SystemTimeToFileTime(&now, &file)) return std::wstring();
         ULARGE_INTEGER ticks = {{file.dwLowDateTime, file.dwHighDateTime}};
-        ticks.QuadPart += 60ull * 10'000'000ull;  // a minute in 100 ns steps
+        ticks.QuadPart += static_cast<uint64_t>(minutes) * 60ull * 10'000'000ull;  // minutes in 100 ns steps
         file = {ticks.LowPart, ticks.HighPart};
-        SYSTEMTIME next = {};
-        return FileTimeToSystemTime(&file, &next) ? vantreel::FormatClockText(next) : std::wstring();
+        SYSTEMTIME later = {};
+        return FileTimeToSystemTime(&file, &later) ? vantreel::FormatClockText(later) : std::wstring();
     };
     // The status read comes every third second: its thread waits for the next.
     auto workers = std::make_shared<platform::LingeringThreads>(kWorkerLingerMs);
@@ -240,7 +240,7 @@ void TopBarWindow::UpdatePosition() {
         RemoveAppBar();
         ShowWindow(Window(), SW_HIDE);
         if (host) host->paintedPixels.Hold(kBarPiecesOwner, {});
-        clockAheadKey.clear();
+        clockAheadKeys.clear();
         return;
     }
     if (reserveSpace) {
@@ -332,7 +332,7 @@ void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
 }
 
 void TopBarWindow::RecoverDevice() {
-    clockAheadKey.clear();  // the lost device's pieces went with it
+    clockAheadKeys.clear();  // the lost device's pieces went with it
     if (!showTopBar || !Window() || !IsWindow(Window())) return;
     Content().Reset();
     Glass().UpdateTint(config->theme, config->glassOpacity, scale);

@@ -63,8 +63,9 @@ struct TopBarSystemCalls {
     std::function<std::vector<uint8_t>(const std::wstring& path, IWICImagingFactory* factory, int edge)> loadFileIcon;
     std::function<std::vector<uint8_t>(const std::vector<uint8_t>& pixels, int edge, bool dark)> makeTemplateIcon;
     std::function<UINT_PTR(DWORD message, APPBARDATA& data)> appBar;
-    // The clock's text as it will read once the current minute is over.
-    std::function<std::wstring()> nextClockText;
+    // The clock's text as it will read that many minutes after the current
+    // one (1: once the current minute is over).
+    std::function<std::wstring(int minutes)> clockTextAhead;
     // Runs the body at once on a thread other than the caller's (one that
     // waits for work, or a new one); throws std::system_error when no thread
     // can be made.
@@ -150,8 +151,8 @@ public:
     void ConsumeAsyncStatus();
     void RefreshActiveApp();
     void RebuildTrayItems();
-    // On a tick that changed nothing: the clock of the coming minute is
-    // painted and kept, so the minute's own tick only puts it in place.
+    // On a tick that changed nothing: the clock of the coming minutes is
+    // painted and kept, so each minute's own tick only puts it in place.
     void PaintClockAhead();
 
     // Layout and painting.
@@ -216,7 +217,7 @@ public:
     // pieces it holds (empty until it holds a whole row).
     raster::Image picture;
     std::vector<BarPiece> shownPieces;
-    std::wstring clockAheadKey;  // the coming minute's piece
+    std::vector<std::wstring> clockAheadKeys;  // the coming minutes' pieces
     int32_t hoveredItemId = 0;
     int32_t activeItemId = 0;
     int32_t statusTickCount = 0;

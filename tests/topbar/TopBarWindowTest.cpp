@@ -269,24 +269,34 @@ TEST_F(TopBarWindowTest, AClockTickShowsOnlyTheClockAgainAndTheSamePixelsAsAFres
 }
 
 // The dock's idle trim and the launcher's labels leave the bar the pieces it
-// shows and its coming minute: the minute's tick paints nothing then.
-TEST_F(TopBarWindowTest, TheComingMinuteOutlastsTheIdleTrimAndAFullCache) {
-    bar.system.nextClockText = [] { return std::wstring(L"12月9日 周二  07:13"); };
+// shows and its coming minutes, painted ten at a time: the minutes' ticks
+// paint nothing then, nor do the ticks between them until the tenth.
+TEST_F(TopBarWindowTest, TheComingMinutesOutlastTheIdleTrimAndAFullCache) {
+    int shown = 12;
+    const auto minute = [](int m) { return L"12月9日 周二  07:" + std::to_wstring(m); };
+    bar.system.clockTextAhead = [&](int minutes) { return minute(shown + minutes); };
     Apply();
     bar.StatusTick();
     for (int i = 0; i < 40; ++i) host.paintedPixels.Keep(L"label " + std::to_wstring(i), raster::Image(512, 256));
     host.paintedPixels.ReleaseUnheld();
     const size_t kept = host.paintedPixels.Size();
-    const std::vector<uint32_t> shown = Ink();
-    status.clockText = L"12月9日 周二  07:13";
+    for (shown = 13; shown <= 22; ++shown) {
+        const std::vector<uint32_t> before = Ink();
+        status.clockText = minute(shown);
+        bar.StatusTick();
+        EXPECT_NE(Ink(), before) << "the new minute shows";
+        if (shown == 22) break;
+        bar.StatusTick();
+        EXPECT_EQ(host.paintedPixels.Size(), kept) << "no piece was painted at 07:" << shown;
+    }
+    EXPECT_EQ(host.paintedPixels.Size(), kept);
     bar.StatusTick();
-    EXPECT_EQ(host.paintedPixels.Size(), kept) << "no piece was painted";
-    EXPECT_NE(Ink(), shown) << "the new minute shows";
+    EXPECT_GT(host.paintedPixels.Size(), kept) << "the next ten, once the last was shown";
 }
 
 // The coming minute's piece (7 pixels past the clock on each side) cannot be kept.
 TEST_F(TopBarWindowTest, AClockPaintedAheadThatFailsLeavesTheShownMinute) {
-    bar.system.nextClockText = [] { return std::wstring(L"12月9日 周二  07:13"); };
+    bar.system.clockTextAhead = [](int minutes) { return L"12月9日 周二  07:" + std::to_wstring(12 + minutes); };
     Apply();
     const TopBarItem* clock = Item(kTopBarClock);
     ASSERT_NE(clock, nullptr);
