@@ -13,6 +13,7 @@
 // the target is a clock tick of at most 1.3 times the bare present.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -82,12 +83,22 @@ int main() {
         }
         bar.hoveredItemId = 0;
         // Each run a minute the bar has not shown yet, then two it keeps.
+        double longestPass = 0;  // the tick or one of the passes it posted
         auto tickTo = [&](const std::wstring& clock) {
             status.clockText = clock;
             bar.statusTickCount = 1;  // never a third tick: no worker request
             const double start = NowMs();
             bar.StatusTick();
+            double passStart = start;
+            // The clock's passes the tick posted, as the message loop runs them next.
+            MSG msg;
+            while (PeekMessageW(&msg, bar.Window(), WM_TOPBAR_CLOCK_AHEAD, WM_TOPBAR_CLOCK_AHEAD, PM_REMOVE)) {
+                longestPass = std::max(longestPass, NowMs() - passStart);
+                passStart = NowMs();
+                DispatchMessageW(&msg);
+            }
             host.compositor.Commit();
+            longestPass = std::max(longestPass, NowMs() - passStart);
             return NowMs() - start;
         };
         auto minute = [scale](int i) {
@@ -103,6 +114,7 @@ int main() {
             ahead.push_back(tickTo(status.clockText));
             newMinute.push_back(tickTo(minute(i)));
         }
+        const double aheadLongestPass = longestPass;
         std::vector<double> afterTrim;
         for (int i = 200; i < 400; ++i) {
             bar.system.clockTextAhead = [&](int minutes) { return minute(i + minutes - 1); };
@@ -120,9 +132,11 @@ int main() {
         const double tickNew = Median(newMinute), tickKept = Median(keptMinute);
         std::printf(
             "topbar_paint: %dx%d whole bar afresh %.3f ms; hover change %.3f ms; unchanged tick %.3f ms; "
-            "unchanged tick painting the coming minutes ahead %.3f ms (a tick in ten), %.3f ms a minute on average\n",
+            "unchanged tick painting the coming minutes ahead, with the passes it posts, %.3f ms (a tick in ten), "
+            "%.3f ms a minute on average, the longest pass %.3f ms\n",
             bar.Content().width, bar.Content().height, Median(fresh), Median(hover), Median(unchanged),
-            bench::Percentile(ahead, 0.95), std::accumulate(ahead.begin(), ahead.end(), 0.0) / ahead.size());
+            bench::Percentile(ahead, 0.95), std::accumulate(ahead.begin(), ahead.end(), 0.0) / ahead.size(),
+            aheadLongestPass);
         std::printf(
             "topbar_paint: %dx%d clock tick (repaint+compose+present): new minute %.3f ms, kept minute %.3f ms; "
             "bare UpdateLayeredWindow %.3f ms; ratio %.2f (new) %.2f (kept), target <= 1.30\n",

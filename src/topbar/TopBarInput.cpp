@@ -58,6 +58,9 @@ LRESULT TopBarWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             redrawPosted = false;
             Redraw();
             return 0;
+        case WM_TOPBAR_CLOCK_AHEAD:
+            PaintClockAhead();
+            return 0;
         case WM_TOPBAR_APPBAR_NOTIFY:
             if (wParam == ABN_POSCHANGED) {
                 UpdatePosition();

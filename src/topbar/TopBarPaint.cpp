@@ -21,7 +21,8 @@ constexpr int kTrayIconEdge = 48;
 constexpr size_t kNewPiecesPerPass = 3;
 // Each paint wakes the device, and a woken device costs far more than the
 // clock's few glyphs (some drivers spin for tens of milliseconds before they
-// sleep again): the coming minutes are painted together, once in this many.
+// sleep again): the coming minutes are painted together, once in this many,
+// a few a pass while the device is still awake.
 constexpr int kClockMinutesAhead = 10;
 constexpr size_t kTrayIconBytes = kTrayIconEdge * kTrayIconEdge * 4;
 
@@ -43,9 +44,11 @@ ComPtr<IDWriteTextFormat> MakeBarFormat(IDWriteFactory* factory, int32_t weight,
 // one that changed, and the coming minutes: a trim or the launcher's labels
 // taking them would make a minute's tick paint them on the spot.
 void HoldBarPieces(PaintedPixelCache& cache, const std::vector<BarPiece>& shown,
-                   const std::vector<std::wstring>& clockAheadKeys) {
-    std::vector<std::wstring> keys = clockAheadKeys;
+                   const std::vector<TopBarWindow::ClockAhead>& clockAhead) {
+    std::vector<std::wstring> keys;
+    keys.reserve(shown.size() + clockAhead.size());
     for (const BarPiece& piece : shown) keys.push_back(piece.key);
+    for (const TopBarWindow::ClockAhead& ahead : clockAhead) keys.push_back(ahead.piece.key);
     cache.Hold(kBarPiecesOwner, std::move(keys));
 }
 
@@ -168,29 +171,32 @@ void TopBarWindow::PaintClockAhead() {
     const auto clock =
         std::find_if(items.begin(), items.end(), [](const TopBarItem& item) { return item.id == kTopBarClock; });
     if (clock == items.end()) return;
-    // Only the coming minute missing from those painted, or tried, calls for more.
     std::wstring next = system.clockTextAhead(1);
     if (next == status.clockText || next.size() != status.clockText.size()) return;
-    if (std::ranges::find(clockAheadKeys, PieceFor(*clock, next).key) != clockAheadKeys.end()) return;
-    std::vector<std::pair<BarPiece, std::wstring>> coming;
-    for (int minutes = 1; minutes <= kClockMinutesAhead; ++minutes) {
-        std::wstring text = minutes == 1 ? std::move(next) : system.clockTextAhead(minutes);
-        // A text of another length moves the items: nothing painted now would be used.
-        if (text.size() != status.clockText.size()) break;
-        BarPiece piece = PieceFor(*clock, text);
-        coming.emplace_back(std::move(piece), std::move(text));
+    // Only the coming minute missing from those painted, or tried, calls for more.
+    const std::wstring nextKey = PieceFor(*clock, next).key;
+    if (std::ranges::none_of(clockAhead, [&](const ClockAhead& ahead) { return ahead.piece.key == nextKey; })) {
+        clockAhead.clear();
+        clockAheadTried = 0;
+        for (int minutes = 1; minutes <= kClockMinutesAhead; ++minutes) {
+            std::wstring text = minutes == 1 ? std::move(next) : system.clockTextAhead(minutes);
+            // A text of another length moves the items: nothing painted now would be used.
+            if (text.size() != status.clockText.size()) break;
+            BarPiece piece = PieceFor(*clock, text);
+            clockAhead.push_back({std::move(piece), std::move(text)});
+        }
+        HoldBarPieces(host->paintedPixels, shownPieces, clockAhead);
     }
-    clockAheadKeys.clear();
-    for (const auto& entry : coming) clockAheadKeys.push_back(entry.first.key);
-    HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKeys);
     // Drawn as those minutes' ticks will draw them, but from copies: the
     // status keeps the minute that is shown, whatever the paint does.
-    for (const auto& entry : coming) {
-        const BarPiece& piece = entry.first;
-        host->paintedPixels.Get(*host, piece.key, piece.box.width, piece.box.height, [&](ID2D1DeviceContext* context) {
-            PaintPiece(context, *clock, static_cast<float>(piece.box.x), &entry.second);
-        });
+    for (size_t painted = 0; painted < kNewPiecesPerPass && clockAheadTried < clockAhead.size(); ++painted) {
+        const ClockAhead& ahead = clockAhead[clockAheadTried++];
+        host->paintedPixels.Get(*host, ahead.piece.key, ahead.piece.box.width, ahead.piece.box.height,
+                                [&](ID2D1DeviceContext* context) {
+                                    PaintPiece(context, *clock, static_cast<float>(ahead.piece.box.x), &ahead.text);
+                                });
     }
+    if (clockAheadTried < clockAhead.size() && Window()) PostMessageW(Window(), WM_TOPBAR_CLOCK_AHEAD, 0, 0);
 }
 
 std::wstring TopBarWindow::ItemLook(const TopBarItem& item) const {
@@ -287,7 +293,7 @@ bool TopBarWindow::PaintChangedPieces(bool whole) {
         }
     }
     shownPieces = std::move(next);
-    HoldBarPieces(host->paintedPixels, shownPieces, clockAheadKeys);
+    HoldBarPieces(host->paintedPixels, shownPieces, clockAhead);
     return true;
 }
 

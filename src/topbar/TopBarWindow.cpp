@@ -240,7 +240,7 @@ void TopBarWindow::UpdatePosition() {
         RemoveAppBar();
         ShowWindow(Window(), SW_HIDE);
         if (host) host->paintedPixels.Hold(kBarPiecesOwner, {});
-        clockAheadKeys.clear();
+        clockAhead.clear();
         return;
     }
     if (reserveSpace) {
@@ -332,7 +332,7 @@ void TopBarWindow::ToggleHiddenTrayKey(const std::wstring& key) {
 }
 
 void TopBarWindow::RecoverDevice() {
-    clockAheadKeys.clear();  // the lost device's pieces went with it
+    clockAhead.clear();  // the lost device's pieces went with it
     if (!showTopBar || !Window() || !IsWindow(Window())) return;
     Content().Reset();
     Glass().UpdateTint(config->theme, config->glassOpacity, scale);

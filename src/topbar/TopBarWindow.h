@@ -47,6 +47,8 @@ constexpr UINT WM_TOPBAR_NOTIFICATIONS_READY = 0x8042;
 constexpr UINT WM_TOPBAR_APPBAR_NOTIFY = 0x8037;
 // A repaint asked for while the bar was placed, run as a message of its own.
 constexpr UINT WM_TOPBAR_REDRAW = 0x8044;
+// The coming minutes' clocks left to paint after a pass painted the first few.
+constexpr UINT WM_TOPBAR_CLOCK_AHEAD = 0x8046;
 // The name under which the bar holds its pieces in the shared painted-pixel cache.
 inline constexpr wchar_t kBarPiecesOwner[] = L"bar";
 
@@ -154,6 +156,11 @@ public:
     // On a tick that changed nothing: the clock of the coming minutes is
     // painted and kept, so each minute's own tick only puts it in place.
     void PaintClockAhead();
+    // A piece of the clock painted ahead and the minute it shows.
+    struct ClockAhead {
+        BarPiece piece;
+        std::wstring text;
+    };
 
     // Layout and painting.
     void Layout();
@@ -217,7 +224,8 @@ public:
     // pieces it holds (empty until it holds a whole row).
     raster::Image picture;
     std::vector<BarPiece> shownPieces;
-    std::vector<std::wstring> clockAheadKeys;  // the coming minutes' pieces
+    std::vector<ClockAhead> clockAhead;  // the coming minutes' pieces
+    size_t clockAheadTried = 0;          // of those, painted or tried
     int32_t hoveredItemId = 0;
     int32_t activeItemId = 0;
     int32_t statusTickCount = 0;

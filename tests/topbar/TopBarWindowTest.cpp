@@ -276,21 +276,24 @@ TEST_F(TopBarWindowTest, TheComingMinutesOutlastTheIdleTrimAndAFullCache) {
     const auto minute = [](int m) { return L"12月9日 周二  07:" + std::to_wstring(m); };
     bar.system.clockTextAhead = [&](int minutes) { return minute(shown + minutes); };
     Apply();
+    const size_t painted = host.paintedPixels.Size();
     bar.StatusTick();
+    EXPECT_EQ(host.paintedPixels.Size(), painted + 3) << "a few a pass, the rest in passes posted after it";
+    Tick();
     for (int i = 0; i < 40; ++i) host.paintedPixels.Keep(L"label " + std::to_wstring(i), raster::Image(512, 256));
     host.paintedPixels.ReleaseUnheld();
     const size_t kept = host.paintedPixels.Size();
     for (shown = 13; shown <= 22; ++shown) {
         const std::vector<uint32_t> before = Ink();
         status.clockText = minute(shown);
-        bar.StatusTick();
+        Tick();
         EXPECT_NE(Ink(), before) << "the new minute shows";
         if (shown == 22) break;
-        bar.StatusTick();
+        Tick();
         EXPECT_EQ(host.paintedPixels.Size(), kept) << "no piece was painted at 07:" << shown;
     }
     EXPECT_EQ(host.paintedPixels.Size(), kept);
-    bar.StatusTick();
+    Tick();
     EXPECT_GT(host.paintedPixels.Size(), kept) << "the next ten, once the last was shown";
 }
 
