@@ -84,7 +84,7 @@ int main() {
         bar.hoveredItemId = 0;
         // Each run a minute the bar has not shown yet, then two it keeps.
         double longestPass = 0;  // the tick or one of the passes it posted
-        auto tickTo = [&](const std::wstring& clock) {
+        auto tickTo = [&](const std::wstring& clock, bool runPasses = false) {
             status.clockText = clock;
             bar.statusTickCount = 1;  // never a third tick: no worker request
             const double start = NowMs();
@@ -92,7 +92,8 @@ int main() {
             double passStart = start;
             // The clock's passes the tick posted, as the message loop runs them next.
             MSG msg;
-            while (PeekMessageW(&msg, bar.Window(), WM_TOPBAR_CLOCK_AHEAD, WM_TOPBAR_CLOCK_AHEAD, PM_REMOVE)) {
+            while (runPasses &&
+                   PeekMessageW(&msg, bar.Window(), WM_TOPBAR_CLOCK_AHEAD, WM_TOPBAR_CLOCK_AHEAD, PM_REMOVE)) {
                 longestPass = std::max(longestPass, NowMs() - passStart);
                 passStart = NowMs();
                 DispatchMessageW(&msg);
@@ -111,14 +112,14 @@ int main() {
             // The second before: a tick with nothing new paints the coming minutes
             // ahead, ten at a time.
             bar.system.clockTextAhead = [&](int minutes) { return minute(i + minutes - 1); };
-            ahead.push_back(tickTo(status.clockText));
+            ahead.push_back(tickTo(status.clockText, true));
             newMinute.push_back(tickTo(minute(i)));
         }
         const double aheadLongestPass = longestPass;
         std::vector<double> afterTrim;
         for (int i = 200; i < 400; ++i) {
             bar.system.clockTextAhead = [&](int minutes) { return minute(i + minutes - 1); };
-            tickTo(status.clockText);
+            tickTo(status.clockText, true);
             // What the dock's idle trim lets go of.
             host.paintedPixels.ReleaseUnheld();
             host.graphicsDevice.ReleaseDrawBitmaps();
