@@ -99,7 +99,7 @@ int main() {
                 DispatchMessageW(&msg);
             }
             host.compositor.Commit();
-            longestPass = std::max(longestPass, NowMs() - passStart);
+            if (runPasses) longestPass = std::max(longestPass, NowMs() - passStart);
             return NowMs() - start;
         };
         auto minute = [scale](int i) {

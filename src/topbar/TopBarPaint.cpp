@@ -167,34 +167,37 @@ BarPiece TopBarWindow::PieceFor(const TopBarItem& item, const std::wstring& look
 }
 
 void TopBarWindow::PaintClockAhead() {
-    if (!system.clockTextAhead || !host || !device || !Content().surface || shownPieces.empty()) return;
+    if (!showTopBar || !system.clockTextAhead || !host || !device || !Content().surface || shownPieces.empty()) return;
     const auto clock =
         std::find_if(items.begin(), items.end(), [](const TopBarItem& item) { return item.id == kTopBarClock; });
-    if (clock == items.end()) return;
+    // A clock under the pointer or with its calendar open shows a look its coming minutes will not have.
+    if (clock == items.end() || clock->id == hoveredItemId || clock->id == activeItemId) return;
     std::wstring next = system.clockTextAhead(1);
     if (next == status.clockText || next.size() != status.clockText.size()) return;
     // Only the coming minute missing from those painted, or tried, calls for more.
     const std::wstring nextKey = PieceFor(*clock, next).key;
     if (std::ranges::none_of(clockAhead, [&](const ClockAhead& ahead) { return ahead.piece.key == nextKey; })) {
-        clockAhead.clear();
-        clockAheadTried = 0;
+        std::vector<ClockAhead> coming;
         for (int minutes = 1; minutes <= kClockMinutesAhead; ++minutes) {
             std::wstring text = minutes == 1 ? std::move(next) : system.clockTextAhead(minutes);
             // A text of another length moves the items: nothing painted now would be used.
             if (text.size() != status.clockText.size()) break;
             BarPiece piece = PieceFor(*clock, text);
-            clockAhead.push_back({std::move(piece), std::move(text)});
+            coming.push_back({std::move(piece), std::move(text)});
         }
-        HoldBarPieces(host->paintedPixels, shownPieces, clockAhead);
+        HoldBarPieces(host->paintedPixels, shownPieces, coming);
+        clockAhead = std::move(coming);
+        clockAheadTried = 0;
     }
     // Drawn as those minutes' ticks will draw them, but from copies: the
     // status keeps the minute that is shown, whatever the paint does.
     for (size_t painted = 0; painted < kNewPiecesPerPass && clockAheadTried < clockAhead.size(); ++painted) {
         const ClockAhead& ahead = clockAhead[clockAheadTried++];
-        host->paintedPixels.Get(*host, ahead.piece.key, ahead.piece.box.width, ahead.piece.box.height,
-                                [&](ID2D1DeviceContext* context) {
-                                    PaintPiece(context, *clock, static_cast<float>(ahead.piece.box.x), &ahead.text);
-                                });
+        const raster::Image* piece = host->paintedPixels.Get(
+            *host, ahead.piece.key, ahead.piece.box.width, ahead.piece.box.height, [&](ID2D1DeviceContext* context) {
+                PaintPiece(context, *clock, static_cast<float>(ahead.piece.box.x), &ahead.text);
+            });
+        if (!piece) return;  // the host has the failure; the minute's own tick tries again
     }
     if (clockAheadTried < clockAhead.size() && Window()) PostMessageW(Window(), WM_TOPBAR_CLOCK_AHEAD, 0, 0);
 }

@@ -78,14 +78,6 @@ protected:
         while (PeekMessageW(&msg, bar.Window(), WM_TOPBAR_REDRAW, WM_TOPBAR_REDRAW, PM_REMOVE)) DispatchMessageW(&msg);
     }
 
-    // A status tick and the clock's passes it posts, as the message loop would run them.
-    void Tick() {
-        bar.StatusTick();
-        MSG msg;
-        while (PeekMessageW(&msg, bar.Window(), WM_TOPBAR_CLOCK_AHEAD, WM_TOPBAR_CLOCK_AHEAD, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-
     const AppBarCall* Last(DWORD message) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
             if (it->message == message) return &*it;

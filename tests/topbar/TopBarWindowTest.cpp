@@ -269,32 +269,31 @@ TEST_F(TopBarWindowTest, AClockTickShowsOnlyTheClockAgainAndTheSamePixelsAsAFres
 }
 
 // The dock's idle trim and the launcher's labels leave the bar the pieces it
-// shows and its coming minutes, painted ten at a time: the minutes' ticks
-// paint nothing then, nor do the ticks between them until the tenth.
+// shows and its coming ten minutes, painted three a pass: no tick paints until
+// the tenth minute shows; a hidden bar holds none.
 TEST_F(TopBarWindowTest, TheComingMinutesOutlastTheIdleTrimAndAFullCache) {
     int shown = 12;
-    const auto minute = [](int m) { return L"12月9日 周二  07:" + std::to_wstring(m); };
-    bar.system.clockTextAhead = [&](int minutes) { return minute(shown + minutes); };
+    bar.system.clockTextAhead = [&](int minutes) { return L"12月9日 周二  07:" + std::to_wstring(shown + minutes); };
+    const auto tick = [&] {  // and what it posts, as the message loop runs it
+        bar.StatusTick();
+        for (MSG m; PeekMessageW(&m, bar.Window(), 0, 0, PM_REMOVE);) DispatchMessageW(&m);
+    };
     Apply();
-    const size_t painted = host.paintedPixels.Size();
-    bar.StatusTick();
-    EXPECT_EQ(host.paintedPixels.Size(), painted + 3) << "a few a pass, the rest in passes posted after it";
-    Tick();
+    tick();
     for (int i = 0; i < 40; ++i) host.paintedPixels.Keep(L"label " + std::to_wstring(i), raster::Image(512, 256));
     host.paintedPixels.ReleaseUnheld();
     const size_t kept = host.paintedPixels.Size();
     for (shown = 13; shown <= 22; ++shown) {
-        const std::vector<uint32_t> before = Ink();
-        status.clockText = minute(shown);
-        Tick();
-        EXPECT_NE(Ink(), before) << "the new minute shows";
-        if (shown == 22) break;
-        Tick();
-        EXPECT_EQ(host.paintedPixels.Size(), kept) << "no piece was painted at 07:" << shown;
+        status.clockText = L"12月9日 周二  07:" + std::to_wstring(shown);
+        tick();
+        bar.StatusTick();  // at 07:22 the next ten begin, three now and the rest in passes posted
+        EXPECT_EQ(host.paintedPixels.Size(), kept + (shown == 22 ? 3 : 0)) << "painted at 07:" << shown;
     }
-    EXPECT_EQ(host.paintedPixels.Size(), kept);
-    Tick();
-    EXPECT_GT(host.paintedPixels.Size(), kept) << "the next ten, once the last was shown";
+    config.showTopBar = false;
+    Apply();
+    tick();
+    host.paintedPixels.ReleaseUnheld();
+    EXPECT_EQ(host.paintedPixels.Size(), 0u) << "nothing painted or held once hidden";
 }
 
 // The coming minute's piece (7 pixels past the clock on each side) cannot be kept.
