@@ -10,7 +10,9 @@
 // server's time over the stretch, less what the server spends over as long a
 // stretch with no program running, measured first. Wine counts process time
 // in 10 ms steps, and the bar's clock changes once a minute: the stretch is
-// 60 s unless told, so that one minute's change always falls inside it.
+// 60 s unless told, so that one minute's change always falls inside it. The
+// bar paints its coming ten minutes once in ten, which wakes the device: a
+// stretch that holds that paint (one in ten) reads some 0.2-0.3 % higher.
 // Target: dock alone and dock + top bar under 0.5 % of one core, counting the
 // server's work for the program; with the launcher open, under 1 %.
 //   dock_idle.exe [seconds]
