@@ -225,7 +225,8 @@ TEST(TrayMonitorPass, ForgottenIconsStayAwayForEightSecondsWhileRunning) {
     TrayState raced;
     TrayPassMemory racedMemory;
     sources.log = [&](const std::wstring& line) {
-        if (line.find(L"live icons") != std::wstring::npos) ForgetTrayIcon(raced, suppression, L"c:\\apps\\foo.exe", r.now);
+        if (line.find(L"live icons") != std::wstring::npos)
+            ForgetTrayIcon(raced, suppression, L"c:\\apps\\foo.exe", r.now);
     };
     RunTrayPass(racedMemory, sources, raced, suppression);
     EXPECT_TRUE(raced.icons.empty()) << "the pass does not bring the quit icon back";
@@ -291,13 +292,18 @@ TEST(TrayMonitorPass, PassesOverUnchangedListsAreSkippedAWhileUnlessSomethingWai
     TrayState state;
     TraySuppression suppression;
     TrayPassMemory memory;
-    auto readsAfter = [&](int passes) { while (passes--) RunTrayPass(memory, sources, state, suppression); return reads; };
-    EXPECT_EQ(readsAfter(5), 1) << "the same processes and windows, in another order";
+    auto readsAfter = [&](int passes) {
+        while (passes--) RunTrayPass(memory, sources, state, suppression);
+        return reads;
+    };
+    EXPECT_EQ(readsAfter(5), 1) << "the same windows, in another order";
     EXPECT_EQ(readsAfter(1), 2) << "a whole pass at least every fifth";
     windows.push_back(FakeWindow(3));
     EXPECT_EQ(readsAfter(2), 3);
     r.Run(L"b", {20});
-    EXPECT_EQ(readsAfter(2), 4);
+    EXPECT_EQ(readsAfter(1), 3) << "a process without a window of its own wakes no pass";
+    r.deadWindows.insert(FakeWindow(1));
+    EXPECT_EQ(readsAfter(1), 4) << "an icon's owner window that is gone does";
     ForgetTrayIcon(state, suppression, L"a", r.now);
     EXPECT_EQ(readsAfter(2), 6) << "a quit application is waited out pass by pass";
     EXPECT_TRUE(state.icons.empty());

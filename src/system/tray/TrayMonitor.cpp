@@ -131,10 +131,7 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         return bridge != nullptr && CollectUiaNotifyItems(automation, bridge, items);
     };
     sources.probe = ProbeMessageWindows;
-    sources.snapshot = [processes, liveOwners] {
-        liveOwners->clear();
-        return processes->Snapshot();
-    };
+    sources.snapshot = [processes] { return processes->Snapshot(); };
     sources.iconRect = [](HWND window, uint32_t uid, RECT& rect) {
         NOTIFYICONIDENTIFIER id = {};
         id.cbSize = sizeof(id);
@@ -147,7 +144,8 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
     };
     sources.tickCount = [] { return GetTickCount64(); };
     sources.log = [](const std::wstring& line) { LogMessage(L"%s", line.c_str()); };
-    sources.windowList = [] {
+    sources.windowList = [liveOwners] {
+        liveOwners->clear();
         std::vector<HWND> windows;
         EnumWindows(
             [](HWND window, LPARAM list) {
@@ -350,19 +348,11 @@ void FilterSuppressedIcons(std::vector<TrayIconInfo>& icons, const RunningExeMap
                 icons.end());
 }
 
-bool TrayPassInputs::operator==(const TrayPassInputs& other) const {
-    if (windows != other.windows || running.size() != other.running.size()) return false;
-    for (const auto& [key, exe] : running) {
-        auto found = other.running.find(key);
-        if (found == other.running.end() || found->second.pids != exe.pids) return false;
-    }
-    return true;
-}
-
-bool TrayPassMaySkip(const TrayPassMemory& memory, const TrayPassInputs& inputs, bool forgottenSince,
-                     bool suppressing) {
+bool TrayPassMaySkip(const TrayPassMemory& memory, const std::vector<HWND>& windows, bool forgottenSince,
+                     bool suppressing, const std::function<bool(HWND)>& isWindow) {
     return memory.inputsKept && memory.skippedInRow < kMostSkippedInRow && memory.misses.empty() && !forgottenSince &&
-           !suppressing && inputs == memory.inputs;
+           !suppressing && windows == memory.inputs.windows &&
+           std::all_of(memory.inputs.owners.begin(), memory.inputs.owners.end(), isWindow);
 }
 
 bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& state, TraySuppression& suppression) {
@@ -392,18 +382,17 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
     TrayPassInputs inputs;
     const bool comparable = static_cast<bool>(sources.windowList);
     try {
-        running = sources.snapshot();
         if (comparable) {
             inputs.windows = sources.windowList();
             std::sort(inputs.windows.begin(), inputs.windows.end());
-            inputs.running = running;
-            if (TrayPassMaySkip(memory, inputs, forgottenSince, suppressing)) {
+            if (TrayPassMaySkip(memory, inputs.windows, forgottenSince, suppressing, sources.isWindow)) {
                 logPass(true);
                 ++memory.skippedInRow;
                 ++memory.passCount;
                 return true;
             }
         }
+        running = sources.snapshot();
         collected = CollectLocatedTrayIcons(sources, running, located);
     } catch (...) {
         platform::LogCaughtException(L"RunTrayPass");
@@ -434,6 +423,11 @@ bool RunTrayPass(TrayPassMemory& memory, const TraySources& sources, TrayState& 
             }
         }
         FilterSuppressedIcons(publish, running, suppression, sources.tickCount());
+        std::vector<HWND>& owners = memory.inputs.owners;
+        owners.clear();
+        for (const TrayIconInfo& icon : publish) {
+            if (icon.ownerWindow) owners.push_back(icon.ownerWindow);
+        }
 
         std::wstring summary;
         for (const TrayIconInfo& icon : publish) summary += icon.displayName + (icon.onBar ? L"[bar] " : L"[hidden] ");

@@ -32,7 +32,8 @@ struct TraySources {
     std::function<RunningExeMap()> snapshot;
     std::function<HRESULT(HWND, uint32_t, RECT&)> iconRect;  // Shell_NotifyIconGetRect
     // Whether the window still exists. The system's answers from the pass's own
-    // toolbar read where it has one: the snapshot starts a pass and forgets them.
+    // toolbar read where it has one: the pass's first call (the window list, or
+    // the snapshot without one) forgets them.
     std::function<bool(HWND)> isWindow;
     std::function<uint64_t()> tickCount;
     std::function<void(const std::wstring&)> log;
@@ -60,11 +61,14 @@ struct TraySuppression {
 };
 
 // What a pass's result follows from besides the icons' own registrations: the
-// processes and the top-level windows (sorted).
+// top-level windows (sorted), and the windows that own the icons it published.
+// A process that comes or goes without a top-level window of its own can only
+// have an icon through a message-only window: the owners catch it going, and
+// the next whole pass its coming. So a skipped pass takes no process snapshot,
+// which is the costliest read of an idle pass.
 struct TrayPassInputs {
-    RunningExeMap running;
     std::vector<HWND> windows;
-    bool operator==(const TrayPassInputs& other) const;
+    std::vector<HWND> owners;
 };
 
 // What the monitor thread keeps from pass to pass.
@@ -83,7 +87,8 @@ struct TrayPassMemory {
 // second miss and no quit application waiting out its suppression, nothing
 // was forgotten since, and a whole pass came lately enough to see an icon
 // that a running window added or removed, which changes neither list.
-bool TrayPassMaySkip(const TrayPassMemory& memory, const TrayPassInputs& inputs, bool forgottenSince, bool suppressing);
+bool TrayPassMaySkip(const TrayPassMemory& memory, const std::vector<HWND>& windows, bool forgottenSince,
+                     bool suppressing, const std::function<bool(HWND)>& isWindow);
 
 // The process-wide state; created once on first use and never destroyed, since
 // the monitor thread keeps running while the process exits.
