@@ -11,6 +11,9 @@ std::atomic<HWND> g_notifyTarget{nullptr};
 // The tracker whose re-scan timer is running; a timer procedure has no context of its own.
 WindowTracker* g_rescanningTracker = nullptr;
 
+// Re-scans in a row that may end after listing the windows.
+constexpr unsigned kMostListedOnlyInRow = 3;
+
 constexpr LONG kObjIdCursor = -9;
 
 void PostChanged() {
@@ -59,6 +62,9 @@ void WindowTracker::Stop() {
     }
     if (g_rescanningTracker == this) g_rescanningTracker = nullptr;
     lastMerged.clear();
+    scannedWindows.clear();
+    mergedSinceScan = true;
+    listedOnlyInRow = 0;
     if (foregroundHook) {
         UnhookWinEvent(foregroundHook);
         foregroundHook = nullptr;
@@ -84,7 +90,18 @@ void CALLBACK WindowTracker::OnWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG idObjec
 void CALLBACK WindowTracker::OnRescanTimer(HWND, UINT, UINT_PTR, DWORD) {
     WindowTracker* tracker = g_rescanningTracker;
     if (!tracker || !g_notifyTarget.load()) return;
-    std::vector<RunningApp> scan = EnumerateRunningApps(*tracker);
+    WindowQueries queries = SystemWindowQueries();
+    std::vector<HWND> windows = queries.topLevelWindows();
+    if (!tracker->mergedSinceScan && tracker->listedOnlyInRow < kMostListedOnlyInRow &&
+        windows == tracker->scannedWindows) {
+        ++tracker->listedOnlyInRow;
+        return;
+    }
+    tracker->scannedWindows = windows;
+    tracker->mergedSinceScan = false;
+    tracker->listedOnlyInRow = 0;
+    queries.topLevelWindows = [listed = std::move(windows)] { return listed; };
+    std::vector<RunningApp> scan = CollectRunningApps(queries, tracker->ownWindows, GetCurrentProcessId());
     if (scan != tracker->lastMerged) {
         // The dock refreshes from this and reports what it merged; until then the
         // same difference is not posted again.

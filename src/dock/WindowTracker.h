@@ -10,6 +10,14 @@
 // list, not with the previous scan, matters: a window that opens and closes
 // between two scans was still seen by the dock's refresh on its create event,
 // and only the dock's list shows that it has to go again.
+//
+// A whole scan asks a dozen questions of every visible window. While the
+// top-level windows stand as the last whole scan found them, in the same order,
+// and the dock merged nothing since, a re-scan ends after listing them: only a
+// change that alters no window's place (a new title or style) can then be
+// missed, and a whole scan comes at least every fourth re-scan to see it. A
+// window that went without an event changes the list, so it is still seen at
+// the next re-scan.
 
 #include <windows.h>
 
@@ -39,7 +47,10 @@ public:
     bool IsRescanning() const { return rescanTimer != 0; }
 
     // What the dock merged at its last refresh; the re-scan compares with it.
-    void NoteMerged(const std::vector<RunningApp>& apps) { lastMerged = apps; }
+    void NoteMerged(const std::vector<RunningApp>& apps) {
+        lastMerged = apps;
+        mergedSinceScan = true;
+    }
 
     static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG idObject, LONG idChild,
                                     DWORD eventThread, DWORD eventTime);
@@ -56,4 +67,8 @@ private:
     HWND rescanWindow = nullptr;
     UINT_PTR rescanTimer = 0;
     std::vector<RunningApp> lastMerged;
+    // The top-level windows at the last whole re-scan, and what came since.
+    std::vector<HWND> scannedWindows;
+    bool mergedSinceScan = true;
+    unsigned listedOnlyInRow = 0;
 };

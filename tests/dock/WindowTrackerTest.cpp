@@ -254,6 +254,20 @@ TEST(WindowTracker, FollowsARealWindowThroughItsLife) {
   ASSERT_EQ(apps.size(), 1u);
   EXPECT_FALSE(apps[0].allMinimized);
 
+  // A new style sends no event the tracker hooks: where it re-scans, a whole
+  // scan still sees the window stop counting while the window list stands.
+  if (tracker.IsRescanning()) {
+    tracker.NoteMerged(EnumerateRunningApps(tracker));
+    PumpFor(700ms);
+    g_notifications.clear();
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(PumpUntil(3s, [] { return !g_notifications.empty(); })) << "a tool window would stay in the dock";
+    EXPECT_TRUE(AppsOfProcess(tracker, helper.pi.dwProcessId).empty());
+    g_notifications.clear();
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(PumpUntil(3s, [] { return !g_notifications.empty(); })) << "nor come back to it";
+  }
+
   // Closed: a notification follows within a second and the group is gone.
   PumpFor(700ms);
   g_notifications.clear();
