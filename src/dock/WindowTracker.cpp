@@ -92,7 +92,10 @@ void CALLBACK WindowTracker::OnRescanTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (!tracker || !g_notifyTarget.load()) return;
     WindowQueries queries = SystemWindowQueries();
     std::vector<HWND> windows = queries.topLevelWindows();
-    if (!tracker->mergedSinceScan && tracker->listedOnlyInRow < kMostListedOnlyInRow &&
+    // Without every WinEvent hook, a window shown, hidden, minimised or brought
+    // to the front would also wait for a whole scan: each re-scan is whole then.
+    const bool hooked = tracker->foregroundHook && tracker->minimizeHook && tracker->objectHook;
+    if (hooked && !tracker->mergedSinceScan && tracker->listedOnlyInRow < kMostListedOnlyInRow &&
         windows == tracker->scannedWindows) {
         ++tracker->listedOnlyInRow;
         return;

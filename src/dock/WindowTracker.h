@@ -11,13 +11,14 @@
 // between two scans was still seen by the dock's refresh on its create event,
 // and only the dock's list shows that it has to go again.
 //
-// A whole scan asks a dozen questions of every visible window. While the
-// top-level windows stand as the last whole scan found them, in the same order,
-// and the dock merged nothing since, a re-scan ends after listing them: only a
-// change that alters no window's place (a new title or style) can then be
-// missed, and a whole scan comes at least every fourth re-scan to see it. A
-// window that went without an event changes the list, so it is still seen at
-// the next re-scan.
+// A whole scan asks a dozen questions of every visible window. Where only the
+// shell hook is missing, and while the top-level windows stand as the last
+// whole scan found them, in the same order, and the dock merged nothing since,
+// a re-scan ends after listing them: the WinEvent hooks report windows shown,
+// hidden, minimised and brought to the front, so only a change that no hook
+// reports and that moves no window (a new title or style) can then be missed,
+// and a whole scan comes at least every fourth re-scan to see it. A window that
+// went without an event changes the list, so it is still seen at the next one.
 
 #include <windows.h>
 

@@ -261,11 +261,11 @@ TEST(WindowTracker, FollowsARealWindowThroughItsLife) {
     PumpFor(700ms);
     g_notifications.clear();
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-    EXPECT_TRUE(PumpUntil(3s, [] { return !g_notifications.empty(); })) << "a tool window would stay in the dock";
+    EXPECT_TRUE(PumpUntil(10s, [] { return !g_notifications.empty(); })) << "a tool window would stay in the dock";
     EXPECT_TRUE(AppsOfProcess(tracker, helper.pi.dwProcessId).empty());
     g_notifications.clear();
     SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
-    EXPECT_TRUE(PumpUntil(3s, [] { return !g_notifications.empty(); })) << "nor come back to it";
+    EXPECT_TRUE(PumpUntil(10s, [] { return !g_notifications.empty(); })) << "nor come back to it";
   }
 
   // Closed: a notification follows within a second and the group is gone.

@@ -114,7 +114,8 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
     auto settings = std::make_shared<NotifyIconSettingsWatch>();
     // The owner windows the toolbar read of this pass found alive (each answered
     // for its process): the liveness check that follows in the same pass takes
-    // that answer. Emptied as each pass begins, with its process list.
+    // that answer. Emptied as each pass begins, with its window list (or its
+    // process list, for sources without one).
     auto liveOwners = std::make_shared<std::unordered_set<HWND>>();
     sources.readLegacy = [processes, liveOwners](std::vector<TrayIconInfo>& icons) {
         // The owners' paths come from the pass's process list.
@@ -131,7 +132,10 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
         return bridge != nullptr && CollectUiaNotifyItems(automation, bridge, items);
     };
     sources.probe = ProbeMessageWindows;
-    sources.snapshot = [processes] { return processes->Snapshot(); };
+    sources.snapshot = [processes, liveOwners] {
+        liveOwners->clear();
+        return processes->Snapshot();
+    };
     sources.iconRect = [](HWND window, uint32_t uid, RECT& rect) {
         NOTIFYICONIDENTIFIER id = {};
         id.cbSize = sizeof(id);

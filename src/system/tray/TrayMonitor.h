@@ -64,8 +64,9 @@ struct TraySuppression {
 // top-level windows (sorted), and the windows that own the icons it published.
 // A process that comes or goes without a top-level window of its own can only
 // have an icon through a message-only window: the owners catch it going, and
-// the next whole pass its coming. So a skipped pass takes no process snapshot,
-// which is the costliest read of an idle pass.
+// the next whole pass its coming, as it does the going of an icon that was
+// matched by name alone, with no owner window. So a skipped pass takes no
+// process snapshot, which is the costliest read of an idle pass.
 struct TrayPassInputs {
     std::vector<HWND> windows;
     std::vector<HWND> owners;
@@ -82,11 +83,11 @@ struct TrayPassMemory {
     uint32_t skippedInRow = 0;
 };
 
-// Whether a pass over `inputs` may leave the published list as the last whole
-// pass made it: nothing it followed from changed, it left no icon waiting on a
+// Whether a pass over these top-level windows may leave the published list as
+// the last whole pass made it: the windows and the icons' owners stand, it left no icon waiting on a
 // second miss and no quit application waiting out its suppression, nothing
 // was forgotten since, and a whole pass came lately enough to see an icon
-// that a running window added or removed, which changes neither list.
+// that a running window added or removed, which changes no window.
 bool TrayPassMaySkip(const TrayPassMemory& memory, const std::vector<HWND>& windows, bool forgottenSince,
                      bool suppressing, const std::function<bool(HWND)>& isWindow);
 
