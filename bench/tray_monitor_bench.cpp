@@ -5,8 +5,9 @@
 // process list, registry entries and the windows it has met kept); then the icon
 // pictures of 20 executables (LoadFileIcon at 48 and a template), of which 8 are
 // files already pictured, kept by LoadFileIcon, and the same 20 again. A pass
-// is timed whole (as when its process or window list changed) and as the
-// monitor makes it when neither changed (skipped after its lists are read).
+// is timed whole (as when its window list changed or an icon's owner went) and
+// as the monitor makes it when neither did (skipped after the window list and
+// the owners are read, before the process list).
 // Under Wine the server's CPU over the passes counts too (its stat's ticks,
 // 10 ms each, so over all passes), or the output says it is left out.
 // Targets: under 5 ms CPU per pass; under 50 ms for the 20 pictures.
