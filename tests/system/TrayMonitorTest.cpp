@@ -225,8 +225,7 @@ TEST(TrayMonitorPass, ForgottenIconsStayAwayForEightSecondsWhileRunning) {
     TrayState raced;
     TrayPassMemory racedMemory;
     sources.log = [&](const std::wstring& line) {
-        if (line.find(L"live icons") != std::wstring::npos)
-            ForgetTrayIcon(raced, suppression, L"c:\\apps\\foo.exe", r.now);
+        if (line.find(L"live icons") != std::wstring::npos) ForgetTrayIcon(raced, suppression, L"c:\\apps\\foo.exe", r.now);
     };
     RunTrayPass(racedMemory, sources, raced, suppression);
     EXPECT_TRUE(raced.icons.empty()) << "the pass does not bring the quit icon back";
@@ -292,10 +291,7 @@ TEST(TrayMonitorPass, PassesOverUnchangedListsAreSkippedAWhileUnlessSomethingWai
     TrayState state;
     TraySuppression suppression;
     TrayPassMemory memory;
-    auto readsAfter = [&](int passes) {
-        while (passes--) RunTrayPass(memory, sources, state, suppression);
-        return reads;
-    };
+    auto readsAfter = [&](int passes) { while (passes--) RunTrayPass(memory, sources, state, suppression); return reads; };
     EXPECT_EQ(readsAfter(5), 1) << "the same windows, in another order";
     EXPECT_EQ(readsAfter(1), 2) << "a whole pass at least every fifth";
     windows.push_back(FakeWindow(3));
