@@ -84,10 +84,11 @@ struct TrayPassMemory {
 };
 
 // Whether a pass over these top-level windows may leave the published list as
-// the last whole pass made it: the windows and the icons' owners stand, it left no icon waiting on a
-// second miss and no quit application waiting out its suppression, nothing
-// was forgotten since, and a whole pass came lately enough to see an icon
-// that a running window added or removed, which changes no window.
+// the last whole pass made it: the windows and the icons' owners stand, it
+// left no icon waiting on a second miss and no quit application waiting out
+// its suppression, nothing was forgotten since, and a whole pass came lately
+// enough to see an icon that a running window added or removed, which changes
+// no window.
 bool TrayPassMaySkip(const TrayPassMemory& memory, const std::vector<HWND>& windows, bool forgottenSince,
                      bool suppressing, const std::function<bool(HWND)>& isWindow);
 
