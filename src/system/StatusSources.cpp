@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "platform/UniqueHandle.h"
 #include "system/DefaultEndpointVolume.h"
+#include "system/EthernetReadGate.h"
 #include "system/EthernetStatus.h"
 #include "system/InputMethods.h"
 #include "system/StatusSnapshot.h"
@@ -71,13 +73,23 @@ std::optional<uint32_t> ReadConnectivity() {
 }
 
 // The Ethernet state as last read, read again only after the system said an IP
-// interface came, went or changed (connected or not), or on every call when it
-// cannot say: each read asks for every adapter, every three seconds for the bar.
+// interface came, went or changed (connected or not). Where it cannot say, the
+// gate decides from the interface table: each full read asks for every
+// adapter, every three seconds for the bar.
 struct EthernetWatch {
     std::atomic<bool> changed{true};
     std::atomic<bool> connected{false};
     bool watching = false;
+    std::mutex gateMutex;  // the bar's worker and the popover may ask at once
+    EthernetReadGate gate;
 };
+
+bool FullEthernetReadDue(EthernetWatch& watch) {
+    if (watch.watching) return watch.changed.exchange(false);
+    std::optional<InterfaceMarks> listed = ReadInterfaceMarks();
+    std::lock_guard<std::mutex> lock(watch.gateMutex);
+    return watch.gate.FullReadDue(std::move(listed));
+}
 
 void WINAPI OnIpInterfaceChange(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
     static_cast<EthernetWatch*>(context)->changed.store(true);
@@ -96,7 +108,7 @@ bool ReadEthernetConnected() {
             registration != nullptr;
         return made;
     }();
-    if (watch->watching && !watch->changed.exchange(false)) return watch->connected.load();
+    if (!FullEthernetReadDue(*watch)) return watch->connected.load();
     bool connected = false;
     std::wstring name, speed, ipv4;
     QueryEthernetStatus(connected, name, speed, ipv4);

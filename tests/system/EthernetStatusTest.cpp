@@ -5,6 +5,7 @@
 #include <cstring>
 #include <regex>
 
+#include "system/EthernetReadGate.h"
 #include "system/EthernetStatus.h"
 
 using vantreel::ChooseEthernetAdapter;
@@ -147,4 +148,31 @@ TEST(EthernetStatusTest, RealAdaptersNameAnUpWiredAdapter) {
     }
     EXPECT_TRUE(named) << std::string(name.begin(), name.end());
     EXPECT_TRUE(std::regex_match(ipv4, std::wregex(LR"((\d{1,3}\.){3}\d{1,3})")) || ipv4.empty());
+    // The table the gate watches shows the same adapter up.
+    const auto marks = vantreel::ReadInterfaceMarks();
+    ASSERT_TRUE(marks.has_value());
+    bool listed = false;
+    for (const auto& mark : *marks) {
+        for (const auto& adapter : adapters) {
+            listed = listed || (mark.type == IF_TYPE_ETHERNET_CSMACD && mark.operStatus == IfOperStatusUp &&
+                                adapter.description == mark.description && adapter.operStatus == IfOperStatusUp);
+        }
+    }
+    EXPECT_TRUE(listed);
+}
+
+TEST(EthernetStatusTest, AdaptersAreReadAgainWhenTheInterfaceTableChangesOrNowAndThen) {
+    vantreel::EthernetReadGate gate;
+    const vantreel::InterfaceMarks up = {{7, IF_TYPE_ETHERNET_CSMACD, IfOperStatusUp, 1, L"Intel(R) Ethernet"}};
+    vantreel::InterfaceMarks down = up;
+    down[0].operStatus = IfOperStatusDown;
+    EXPECT_TRUE(gate.FullReadDue(up));
+    EXPECT_FALSE(gate.FullReadDue(up));
+    EXPECT_TRUE(gate.FullReadDue(down));
+    EXPECT_FALSE(gate.FullReadDue(down));
+    EXPECT_TRUE(gate.FullReadDue(std::nullopt));
+    EXPECT_TRUE(gate.FullReadDue(down));  // a table that could not be listed is not the last one
+    int kept = 0;
+    while (!gate.FullReadDue(down)) ++kept;
+    EXPECT_EQ(kept, vantreel::EthernetReadGate::kMostKeptInRow);
 }
