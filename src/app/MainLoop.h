@@ -87,7 +87,11 @@ LoopEnd RunMainLoop(App& app, FramePacer& pacer) {
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | kAllButPaints)) {
+        // While nothing animates the paints are taken in the same pass: the
+        // queue yields them only once it holds nothing else, so one empty look
+        // ends both (each look asks the system, on every wake). Once a message
+        // starts an animation, the paints wait for its first frame.
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | (app.IsAnimating() ? kAllButPaints : 0))) {
             if (msg.message == WM_QUIT) {
                 QueryPerformanceCounter(&counter);
                 lastCounter = counter.QuadPart;
@@ -105,8 +109,8 @@ LoopEnd RunMainLoop(App& app, FramePacer& pacer) {
                 wasAnimating = false;
                 ArmIdleTrim(app);
             }
+            DispatchPaints();
         }
-        DispatchPaints();
     }
 }
 

@@ -95,6 +95,7 @@ TEST(MainLoop, AnimationStartedByAMessageBeginsWithAFixedFirstStep) {
     DrainQueue();
     TestApp app;
     app.quitOnIdleTrim = true;
+    app.paintProbe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, 0, 0, 0, 0);
     PostMessageW(app.window, kStartAnimation, 4, 0);
     int flushes = 0;
     FramePacer pacer = ImmediateFlushPacer(&flushes);
@@ -114,6 +115,8 @@ TEST(MainLoop, AnimationStartedByAMessageBeginsWithAFixedFirstStep) {
     EXPECT_GE(elapsed, 2900u) << "the trim waits its 3000 ms after the last frame";
     EXPECT_EQ(app.shutdownCalls, 1);
     EXPECT_EQ(flushes, 3) << "one wait per animating pass";
+    EXPECT_EQ(app.probePainted, std::vector<bool>({false, true, true, true})) << "the first frame before a paint";
+    DestroyWindow(app.paintProbe);
 }
 
 TEST(MainLoop, QuitWhileAnimatingEndsWithOneShutdown) {
