@@ -54,7 +54,7 @@ void TopBarWindow::StatusTick() {
     feed.RequestPoll(false, system.startWorker, Window(), WM_TOPBAR_NOTIFICATIONS_READY);
     if (relayout) Layout();
     if (redraw) Redraw();
-    RefreshActiveApp();
+    RefreshActiveApp(&status.inputIndicator);
     if (!redraw) PaintClockAhead();
 }
 
@@ -75,10 +75,11 @@ void TopBarWindow::ConsumeAsyncStatus() {
     Redraw();
 }
 
-void TopBarWindow::RefreshActiveApp() {
+void TopBarWindow::RefreshActiveApp(const std::wstring* readForLast) {
     if (!showTopBar || !Window()) return;
     vantreel::ForegroundAppInfo info = system.foregroundApp(&foreground);
-    std::wstring indicator = system.inputIndicator(info.hwnd);
+    std::wstring indicator =
+        readForLast && info.hwnd == foreground.hwnd ? *readForLast : system.inputIndicator(info.hwnd);
     if (info.hwnd == foreground.hwnd && info.displayName == foreground.displayName &&
         info.topmost == foreground.topmost && info.zoomed == foreground.zoomed && indicator == status.inputIndicator) {
         return;

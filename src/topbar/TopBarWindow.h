@@ -151,7 +151,9 @@ public:
     void StatusTick();
     void RefreshStatusAsync();
     void ConsumeAsyncStatus();
-    void RefreshActiveApp();
+    // `readForLast` is the input indicator just read for the window that was
+    // in front (the tick's status has it); it stands while that window stays.
+    void RefreshActiveApp(const std::wstring* readForLast = nullptr);
     void RebuildTrayItems();
     // On a tick that changed nothing: the clock of the coming minutes is
     // painted and kept, so each minute's own tick only puts it in place.

@@ -213,6 +213,17 @@ TEST(TopBarStatus, ActiveAppChangesRelayoutOnlyWhenTheNameOrIndicatorChanges) {
     f.bar.RefreshActiveApp();
     EXPECT_EQ(f.bar.status.inputIndicator, L"英");
     EXPECT_FALSE(f.bar.items.empty());
+
+    // The tick's status has read the indicator of the window in front: it is read again only for another window.
+    int reads = 0;
+    f.bar.system.inputIndicator = [&](HWND) { return ++reads, f.indicator; };
+    f.fast.inputIndicator = L"英";
+    f.bar.StatusTick();
+    EXPECT_EQ(reads, 0);
+    f.app.hwnd = reinterpret_cast<HWND>(0x30);
+    f.bar.StatusTick();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(f.bar.foreground.hwnd, reinterpret_cast<HWND>(0x30));
     f.bar.*GlassWindowHandle::kWindowHandle = nullptr;
 }
 
