@@ -7,8 +7,10 @@
 // stretch and the bytes of pixels the dock's own buffers hold by then. Under
 // Wine the program's work is counted whole: its Unix process (which also
 // holds the driver's threads that no Windows thread time shows) and the Wine
-// server's time over the stretch, less what the server spends over as long a
-// stretch with no program running, measured first. Wine counts process time
+// server's time over the stretch, less what the server spends with no program
+// running: the mean of as long a stretch right before the set-up and one right
+// after it, since that alone swings by half a percent of a core from minute to
+// minute with the Wine desktop's own work. Wine counts process time
 // in 10 ms steps, and the bar's clock changes once a minute: the stretch is
 // 60 s unless told, so that one minute's change always falls inside it. The
 // bar paints its coming ten minutes once in ten, which wakes the device: a
@@ -54,9 +56,8 @@ double Seconds(const FILETIME& kernel, const FILETIME& user) {
     return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
-// Under Wine: the server's Unix process, and its CPU seconds per second with no program running.
+// Under Wine: the server's Unix process.
 std::wstring serverPid;
-double serverIdleRate = 0;
 
 // The CPU the process has used. On Windows GetProcessTimes holds every
 // thread's time, so the live threads' sum only stands in when it is more;
@@ -102,6 +103,15 @@ struct Setup {
     bool launcher;
 };
 
+// What one set-up used over its stretch; the server's share is known only once
+// the stretch with no program after it has been measured.
+struct IdleFigures {
+    bool whole = false;  // under Wine, with the program's Unix process found
+    double used = 0;     // its Windows threads
+    double unixUsed = 0;
+    double serverUsed = 0;  // the server's time over the stretch, its idle work included
+};
+
 bool WriteSettings(const std::wstring& folder, bool topBar) {
     const std::string text = std::string("{\n  \"showTopBar\": ") + (topBar ? "true" : "false") + "\n}\n";
     HANDLE file = CreateFileW((folder + L"\\vantreel.json").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -115,7 +125,7 @@ bool WriteSettings(const std::wstring& folder, bool topBar) {
 }
 
 // One run of the program in the set-up; false when it did not come up as asked.
-bool Measure(const Setup& setup, const std::wstring& folder, int seconds) {
+bool Measure(const Setup& setup, const std::wstring& folder, int seconds, IdleFigures& figures) {
     const std::wstring exe = folder + L"\\vantreel.exe";
     if (!WriteSettings(folder, setup.topBar)) {
         std::printf("%s: cannot write the settings\n", setup.name);
@@ -167,19 +177,14 @@ bool Measure(const Setup& setup, const std::wstring& folder, int seconds) {
         Sleep(static_cast<DWORD>(seconds) * 1000);
         const double used = CpuSeconds(process.hProcess, process.dwProcessId) - before;
         const double unixUsed = unixPid.empty() ? -1 : bench::UnixCpuSeconds(unixPid) - unixBefore;
-        const double serverUsed = ServerSeconds() - serverBefore - serverIdleRate * seconds;
+        const double serverUsed = ServerSeconds() - serverBefore;
         // The launcher must still be open at the end, or the figure is not of it.
         const bool launcherStayed = launcher && IsWindowVisible(launcher);
         std::printf("%-22s %7.3f s of CPU over %d s = %6.2f%% of one core (start-up %.2f s)%s%s\n", setup.name, used,
                     seconds, 100.0 * used / seconds, before, setup.topBar && !topBarShown ? " [no top bar seen]" : "",
                     setup.launcher && !(launcherShown && launcherStayed) ? " [launcher not open throughout]" : "");
-        if (unixBefore >= 0 && !serverPid.empty()) {
-            // The Unix process's count holds the Windows threads' too; the larger of the two is the program's.
-            const double program = std::max(used, unixUsed);
-            std::printf("%-22s counted whole: its Unix process %6.2f%% + the server's work for it %6.2f%% = %6.2f%%\n",
-                        "", 100.0 * unixUsed / seconds, 100.0 * serverUsed / seconds,
-                        100.0 * (program + serverUsed) / seconds);
-        } else {
+        figures = {unixBefore >= 0 && !serverPid.empty(), used, unixUsed, serverUsed};
+        if (!figures.whole) {
             std::printf("%-22s (the Wine server's work is left out: %s)\n", "",
                         serverPid.empty() ? "not under Wine" : "the program's Unix process was not found");
         }
@@ -216,13 +221,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     serverPid = bench::WineServerPid();
-    if (!serverPid.empty()) {
+    // The server's CPU seconds per second with no program running.
+    auto serverIdleRate = [&] {
+        if (serverPid.empty()) return 0.0;
         const double start = ServerSeconds();
         Sleep(static_cast<DWORD>(seconds) * 1000);
-        serverIdleRate = (ServerSeconds() - start) / seconds;
-        std::printf("the Wine server with no program running: %.2f%% of one core over %d s\n", 100.0 * serverIdleRate,
-                    seconds);
-    }
+        return (ServerSeconds() - start) / seconds;
+    };
     std::printf(
         "idle CPU of the program, %d s each (target: dock and dock + top bar under 0.5%% of one core "
         "counted whole):\n",
@@ -233,7 +238,23 @@ int main(int argc, char** argv) {
         {"dock + open launcher", false, true},
     };
     bool all = true;
-    for (const Setup& setup : setups) all = Measure(setup, folder, seconds) && all;
+    double idleBefore = serverIdleRate();
+    for (const Setup& setup : setups) {
+        IdleFigures figures;
+        all = Measure(setup, folder, seconds, figures) && all;
+        if (!figures.whole) continue;
+        const double idleAfter = serverIdleRate();
+        const double idleRate = (idleBefore + idleAfter) / 2;
+        const double serverForIt = figures.serverUsed - idleRate * seconds;
+        // The Unix process's count holds the Windows threads' too; the larger of the two is the program's.
+        const double program = std::max(figures.used, figures.unixUsed);
+        std::printf(
+            "%-22s counted whole: its Unix process %6.2f%% + the server's work for it %6.2f%% = %6.2f%% "
+            "(the server with no program %.2f%% before, %.2f%% after)\n",
+            "", 100.0 * figures.unixUsed / seconds, 100.0 * serverForIt / seconds,
+            100.0 * (program + serverForIt) / seconds, 100.0 * idleBefore, 100.0 * idleAfter);
+        idleBefore = idleAfter;
+    }
     DeleteFileW((folder + L"\\vantreel.json").c_str());
     DeleteFileW((folder + L"\\vantreel.exe").c_str());
     RemoveDirectoryW(folder.c_str());
