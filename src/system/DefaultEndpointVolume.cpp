@@ -2,16 +2,30 @@
 
 #include <mmdeviceapi.h>
 
+#include "system/ApartmentKept.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace vantreel {
 
-ComPtr<IAudioEndpointVolume> GetDefaultEndpointVolume() {
+namespace {
+
+ComPtr<IMMDeviceEnumerator> MakeDeviceEnumerator() {
     ComPtr<IMMDeviceEnumerator> enumerator;
     if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator.GetAddressOf()))) ||
-        !enumerator)
+                                __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(enumerator.GetAddressOf()))))
         return nullptr;
+    return enumerator;
+}
+
+}  // namespace
+
+ComPtr<IAudioEndpointVolume> GetDefaultEndpointVolume() {
+    // The enumerator names the default output live, but making one lists the
+    // audio devices afresh: several times the cost of the reading itself.
+    const ComPtr<IMMDeviceEnumerator> enumerator =
+        KeptByMultithreadedApartment<IMMDeviceEnumerator, MakeDeviceEnumerator>();
+    if (!enumerator) return nullptr;
     ComPtr<IMMDevice> device;
     if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.GetAddressOf())) || !device)
         return nullptr;

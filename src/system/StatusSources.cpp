@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/UniqueHandle.h"
+#include "system/ApartmentKept.h"
 #include "system/DefaultEndpointVolume.h"
 #include "system/EthernetReadGate.h"
 #include "system/EthernetStatus.h"
@@ -36,36 +37,10 @@ ComPtr<INetworkListManager> MakeNetworkListManager() {
     return manager;
 }
 
-bool InMultithreadedApartment() {
-    APTTYPE type{};
-    APTTYPEQUALIFIER qualifier{};
-    return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && type == APTTYPE_MTA;
-}
-
-// The manager answers live, but making one reads every adapter afresh: with
-// the bar's worker asking every three seconds that was most of its work. So
-// the multithreaded apartment keeps one for the process (and is kept alive for
-// it); a caller in another apartment makes its own, as before.
-ComPtr<INetworkListManager> NetworkListManagerFor() {
-    if (!InMultithreadedApartment()) return MakeNetworkListManager();
-    // Never destroyed: a worker may still ask while the process exits.
-    static auto* mutex = new std::mutex;
-    static INetworkListManager* kept = nullptr;
-    std::lock_guard<std::mutex> lock(*mutex);
-    if (!kept) {
-        CO_MTA_USAGE_COOKIE cookie{};
-        if (FAILED(CoIncrementMTAUsage(&cookie))) return MakeNetworkListManager();
-        kept = MakeNetworkListManager().Detach();
-        if (!kept) {
-            CoDecrementMTAUsage(cookie);
-            return nullptr;
-        }
-    }
-    return kept;
-}
-
 std::optional<uint32_t> ReadConnectivity() {
-    const ComPtr<INetworkListManager> manager = NetworkListManagerFor();
+    // The manager answers live, but making one reads every adapter afresh.
+    const ComPtr<INetworkListManager> manager =
+        KeptByMultithreadedApartment<INetworkListManager, MakeNetworkListManager>();
     if (!manager) return std::nullopt;
     NLM_CONNECTIVITY connectivity = NLM_CONNECTIVITY_DISCONNECTED;
     if (FAILED(manager->GetConnectivity(&connectivity))) return std::nullopt;
