@@ -155,7 +155,7 @@ void TextureCosts(const std::string& word) {
     step("first shapes: a filled rounded rectangle, a stroked ellipse");
     std::vector<uint32_t> smallPixels(64 * 64);
     ComPtr<ID3D11Texture2D> smallStaging;
-    comp::CopyTargetPixels(small.Get(), smallPixels.data(), 64, 64, &smallStaging);
+    comp::CopyTargetPixels(small.Get(), smallPixels.data(), 64, 64, smallStaging);
     step("first read-back (the program's: a readable and writable staging copy)");
     smallRead->CopyFromBitmap(nullptr, small.Get(), nullptr);
     D2D1_MAPPED_RECT mapped = {};
@@ -196,7 +196,7 @@ void TextureCosts(const std::string& word) {
     context->SetTarget(nullptr);
     step("  ... drawn into", kPixelMb);
     for (UINT i = 0; i < kCount; ++i) {
-        comp::CopyTargetPixels(targets[i].Get(), readPixels.data(), kSide, kSide, &readables[i]);
+        comp::CopyTargetPixels(targets[i].Get(), readPixels.data(), kSide, kSide, readables[i]);
     }
     step("  ... read back through 12 staging copies", kPixelMb);
     targets.clear();
@@ -213,7 +213,7 @@ void TextureCosts(const std::string& word) {
         context->Clear(D2D1::ColorF(0.2f, 0.5f));
         context->EndDraw();
         context->SetTarget(nullptr);
-        comp::CopyTargetPixels(target.Get(), readPixels.data(), kSide, kSide, &shared);
+        comp::CopyTargetPixels(target.Get(), readPixels.data(), kSide, kSide, shared);
     }
     step("12 targets again, read back through one staging copy", kPixelMb);
     targets.clear();

@@ -53,7 +53,7 @@ HRESULT PictureCanvas::End(std::vector<uint32_t>& pixels) {
     if (SUCCEEDED(hr)) {
         pixels.resize(static_cast<size_t>(width_) * height_);
         hr = comp::CopyTargetPixels(target_.Get(), pixels.data(), static_cast<int>(width_), static_cast<int>(height_),
-                                    &readable_);
+                                    readable_);
     }
     if (FAILED(hr)) {
         pixels.clear();

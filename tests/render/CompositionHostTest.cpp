@@ -707,6 +707,9 @@ TEST_F(HostTest, SurfacesShareTheirDrawingBitmapsAndKeepTheirOwnPixels) {
         EXPECT_FALSE(surfaces.back().Node()->target) << "no surface holds a bitmap between its draws";
     }
     EXPECT_EQ(host.graphicsDevice.DrawBitmapBytes(), 64u * 64 * 4 * 2) << "one target and one readable for all";
+    const Microsoft::WRL::ComPtr<ID3D11Texture2D> readable = host.graphicsDevice.Node()->drawBitmaps.ReadBack();
+    ASSERT_TRUE(host.Paint(surfaces[3], [](ID2D1DeviceContext* c) { c->Clear({1, 0, 1, 1}); }));
+    EXPECT_EQ(host.graphicsDevice.Node()->drawBitmaps.ReadBack().Get(), readable.Get()) << "the next read reuses it";
     // A draw adding to the first surface starts from its own pixels, not from the last one drawn.
     Microsoft::WRL::ComPtr<ID2D1DeviceContext> context;
     POINT offset = {};

@@ -30,7 +30,7 @@ void TakeWarmedContext(detail::GraphicsDeviceNode& device) {
 // Copies the surface's target back into its pixel store.
 HRESULT ReadBack(detail::SurfaceNode& surface) {
     HRESULT hr = CopyTargetPixels(surface.target.Get(), surface.pixels.Data(), surface.pixels.Width(),
-                                  surface.pixels.Height(), &surface.device->drawBitmaps.ReadBack());
+                                  surface.pixels.Height(), surface.device->drawBitmaps.ReadBack());
     if (SUCCEEDED(hr)) surface.targetHoldsPixels = true;
     return hr;
 }

@@ -42,7 +42,13 @@ D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options, float dpi)
     return properties;
 }
 
-HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height, ComPtr<ID3D11Texture2D>* kept) {
+HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height) {
+    ComPtr<ID3D11Texture2D> staging;
+    return CopyTargetPixels(target, pixels, width, height, staging);
+}
+
+HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height,
+                         ComPtr<ID3D11Texture2D>& staging) {
     ComPtr<IDXGISurface> surface;
     ComPtr<ID3D11Texture2D> texture;
     HRESULT hr = target->GetSurface(&surface);
@@ -54,8 +60,6 @@ HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int 
     texture->GetDevice(&device);
     if (!device) return E_POINTER;
 
-    ComPtr<ID3D11Texture2D> made;
-    ComPtr<ID3D11Texture2D>& staging = kept ? *kept : made;
     D3D11_TEXTURE2D_DESC have = {};
     if (staging) {
         staging->GetDesc(&have);
