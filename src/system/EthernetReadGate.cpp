@@ -6,11 +6,14 @@
 #include <iphlpapi.h>
 #include <netioapi.h>
 
+#include <memory>
+
 namespace vantreel {
 
 std::optional<InterfaceMarks> ReadInterfaceMarks() {
-    MIB_IF_TABLE2* table = nullptr;
-    if (GetIfTable2(&table) != NO_ERROR || !table) return std::nullopt;
+    MIB_IF_TABLE2* listed = nullptr;
+    if (GetIfTable2(&listed) != NO_ERROR || !listed) return std::nullopt;
+    const std::unique_ptr<MIB_IF_TABLE2, decltype(&FreeMibTable)> table(listed, &FreeMibTable);
     InterfaceMarks marks;
     marks.reserve(table->NumEntries);
     for (ULONG i = 0; i < table->NumEntries; ++i) {
@@ -19,7 +22,6 @@ std::optional<InterfaceMarks> ReadInterfaceMarks() {
                          static_cast<uint32_t>(row.OperStatus), static_cast<uint32_t>(row.MediaConnectState),
                          row.Description});
     }
-    FreeMibTable(table);
     return marks;
 }
 

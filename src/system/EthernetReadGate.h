@@ -38,6 +38,8 @@ public:
     // True when the adapters must be read in full, given the table listed now;
     // the table is then the one the next calls compare with.
     bool FullReadDue(std::optional<InterfaceMarks> listed);
+    // The full read failed: the next call reads again.
+    void Forget() { atLastRead_.reset(); }
 
 private:
     std::optional<InterfaceMarks> atLastRead_;

@@ -53,18 +53,13 @@ std::optional<uint32_t> ReadConnectivity() {
 // adapter, every three seconds for the bar.
 struct EthernetWatch {
     std::atomic<bool> changed{true};
-    std::atomic<bool> connected{false};
     bool watching = false;
-    std::mutex gateMutex;  // the bar's worker and the popover may ask at once
+    // Held from the decision to the stored answer: the bar's worker and the
+    // popover may ask at once, and an older read stored last would stand.
+    std::mutex mutex;
+    bool connected = false;
     EthernetReadGate gate;
 };
-
-bool FullEthernetReadDue(EthernetWatch& watch) {
-    if (watch.watching) return watch.changed.exchange(false);
-    std::optional<InterfaceMarks> listed = ReadInterfaceMarks();
-    std::lock_guard<std::mutex> lock(watch.gateMutex);
-    return watch.gate.FullReadDue(std::move(listed));
-}
 
 void WINAPI OnIpInterfaceChange(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
     static_cast<EthernetWatch*>(context)->changed.store(true);
@@ -83,12 +78,18 @@ bool ReadEthernetConnected() {
             registration != nullptr;
         return made;
     }();
-    if (!FullEthernetReadDue(*watch)) return watch->connected.load();
-    bool connected = false;
-    std::wstring name, speed, ipv4;
-    QueryEthernetStatus(connected, name, speed, ipv4);
-    watch->connected.store(connected);
-    return connected;
+    std::optional<InterfaceMarks> listed;
+    if (!watch->watching) listed = ReadInterfaceMarks();
+    std::lock_guard<std::mutex> lock(watch->mutex);
+    const bool due = watch->watching ? watch->changed.exchange(false) : watch->gate.FullReadDue(std::move(listed));
+    if (!due) return watch->connected;
+    std::vector<EthernetAdapterRecord> adapters;
+    const bool read = ReadAdapterRecords(SystemAdapterAddresses(), adapters);
+    // A failed read shows as no adapter, as ever, but is not kept.
+    if (!read && watch->watching) watch->changed.store(true);
+    if (!read && !watch->watching) watch->gate.Forget();
+    watch->connected = read && ChooseEthernetAdapter(adapters).connected;
+    return watch->connected;
 }
 
 std::optional<WlanReading> ReadWlan() {

@@ -172,7 +172,9 @@ TEST(EthernetStatusTest, AdaptersAreReadAgainWhenTheInterfaceTableChangesOrNowAn
     EXPECT_FALSE(gate.FullReadDue(down));
     EXPECT_TRUE(gate.FullReadDue(std::nullopt));
     EXPECT_TRUE(gate.FullReadDue(down));  // a table that could not be listed is not the last one
+    gate.Forget();                         // nor one whose full read failed
+    EXPECT_TRUE(gate.FullReadDue(down));
     int kept = 0;
-    while (!gate.FullReadDue(down)) ++kept;
+    for (int i = 0; i < 20 && !gate.FullReadDue(down); ++i) ++kept;
     EXPECT_EQ(kept, vantreel::EthernetReadGate::kMostKeptInRow);
 }
