@@ -32,6 +32,16 @@ inline void DispatchPaints() {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) DispatchMessageW(&msg);
 }
 
+// A message sent from another thread is handled inside the call that then
+// hands back a paint. When it started an animation, the paint is left waiting
+// (a window stays invalid until it paints) so that the frame goes first.
+template <class App>
+void DispatchUnlessPaintBeforeFrame(App& app, MSG& msg) {
+    if (msg.message == WM_PAINT && app.IsAnimating()) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
 enum class LoopEnd {
     Quit,              // WM_QUIT taken from the queue
     MessageLoopEnded,  // GetMessageW returned 0 or -1
@@ -85,20 +95,18 @@ LoopEnd RunMainLoop(App& app, FramePacer& pacer) {
                        got == 0 ? msg.message : 0u);
             return LoopEnd::MessageLoopEnded;
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        DispatchUnlessPaintBeforeFrame(app, msg);
         // While nothing animates the paints are taken in the same pass: the
-        // queue yields them only once it holds nothing else, so one empty look
-        // ends both (each look asks the system, on every wake). Once a message
-        // starts an animation, the paints wait for its first frame.
+        // queue yields them only after the posted and input messages, so one
+        // empty look ends both (each look asks the system, on every wake).
+        // Once a message starts an animation, the paints wait for its first frame.
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | (app.IsAnimating() ? kAllButPaints : 0))) {
             if (msg.message == WM_QUIT) {
                 QueryPerformanceCounter(&counter);
                 lastCounter = counter.QuadPart;
                 return LoopEnd::Quit;
             }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+            DispatchUnlessPaintBeforeFrame(app, msg);
         }
         QueryPerformanceCounter(&counter);
         lastCounter = counter.QuadPart;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT kStartAnimation = WM_APP + 1;
 constexpr UINT kQuitNow = WM_APP + 2;
+constexpr UINT kStartFromAnotherThread = WM_APP + 3;  // kStartAnimation sent from a thread that does not wait
 
 // A stand-in application object with a message-only input window.
 struct TestApp {
@@ -57,6 +58,10 @@ struct TestApp {
         auto* self = reinterpret_cast<TestApp*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (self && msg == kStartAnimation) {
             self->framesLeft = static_cast<int>(wp);
+            return 0;
+        }
+        if (self && msg == kStartFromAnotherThread) {
+            std::thread([hwnd] { SendNotifyMessageW(hwnd, kStartAnimation, 4, 0); }).join();
             return 0;
         }
         if (self && msg == kQuitNow) {
@@ -116,6 +121,19 @@ TEST(MainLoop, AnimationStartedByAMessageBeginsWithAFixedFirstStep) {
     EXPECT_EQ(app.shutdownCalls, 1);
     EXPECT_EQ(flushes, 3) << "one wait per animating pass";
     EXPECT_EQ(app.probePainted, std::vector<bool>({false, true, true, true})) << "the first frame before a paint";
+    DestroyWindow(app.paintProbe);
+}
+
+TEST(MainLoop, AnAnimationStartedByASentMessageDrawsItsFrameBeforeThePaintsWaiting) {
+    DrainQueue();
+    TestApp app;
+    app.quitOnIdleTrim = true;
+    app.paintProbe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, 0, 0, 0, 0);
+    PostMessageW(app.window, kStartFromAnotherThread, 0, 0);
+    int flushes = 0;
+    FramePacer pacer = ImmediateFlushPacer(&flushes);
+    EXPECT_EQ(RunDock(app, pacer), 0);
+    EXPECT_EQ(app.probePainted, std::vector<bool>({false, true, true, true}));
     DestroyWindow(app.paintProbe);
 }
 
