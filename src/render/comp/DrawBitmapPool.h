@@ -6,8 +6,9 @@
 // when one goes. So a surface borrows a target for one draw and hands it back;
 // every surface of a size shares the targets of that size, and only the one
 // handed back last, and others up to kKeptBytes, are kept, those used longest
-// ago going first. Every read-back goes through the one staging copy, as
-// large as the largest target read since the pool was last emptied.
+// ago going first. Every read-back goes through the one staging copy, grown
+// to cover the targets read since the pool was last emptied (or made anew for
+// a target whose shape would make it much larger than either).
 
 #include <d2d1_1.h>
 #include <d3d11.h>

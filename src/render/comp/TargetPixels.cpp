@@ -67,9 +67,15 @@ HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int 
             staging.Reset();
         } else if (have.Width < want.Width || have.Height < want.Height) {
             staging.Reset();
-            // Grown on both sides, so targets of other shapes share it too.
-            want.Width = std::max(want.Width, have.Width);
-            want.Height = std::max(want.Height, have.Height);
+            // Grown on both sides, so that targets of other shapes share it,
+            // while that costs little more than the larger of the two alone:
+            // a wide row and a tall panel would make one several times either.
+            const uint64_t width = std::max(want.Width, have.Width), height = std::max(want.Height, have.Height);
+            const uint64_t larger = std::max(uint64_t{want.Width} * want.Height, uint64_t{have.Width} * have.Height);
+            if (width * height * 4 <= larger * 5) {
+                want.Width = static_cast<UINT>(width);
+                want.Height = static_cast<UINT>(height);
+            }
         }
     }
     if (!staging) {
