@@ -242,8 +242,13 @@ int main(int argc, char** argv) {
     for (const Setup& setup : setups) {
         IdleFigures figures;
         all = Measure(setup, folder, seconds, figures) && all;
-        if (!figures.whole) continue;
+        // The server's work of taking the ended program down is not its idle work.
+        Sleep(kQuietSliceMs);
         const double idleAfter = serverIdleRate();
+        if (!figures.whole) {
+            idleBefore = idleAfter;
+            continue;
+        }
         const double idleRate = (idleBefore + idleAfter) / 2;
         const double serverForIt = figures.serverUsed - idleRate * seconds;
         // The Unix process's count holds the Windows threads' too; the larger of the two is the program's.

@@ -21,8 +21,8 @@ ComPtr<IMMDeviceEnumerator> MakeDeviceEnumerator() {
 }  // namespace
 
 ComPtr<IAudioEndpointVolume> GetDefaultEndpointVolume() {
-    // The enumerator names the default output live, but making one lists the
-    // audio devices afresh: several times the cost of the reading itself.
+    // The enumerator names the default output live, but making one each time
+    // looks the class up and activates it anew: several times the reading.
     const ComPtr<IMMDeviceEnumerator> enumerator =
         KeptByMultithreadedApartment<IMMDeviceEnumerator, MakeDeviceEnumerator>();
     if (!enumerator) return nullptr;
