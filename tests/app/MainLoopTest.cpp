@@ -96,12 +96,15 @@ void DrainQueue() {
 
 }  // namespace
 
-TEST(MainLoop, AnimationStartedByAMessageBeginsWithAFixedFirstStep) {
+namespace {
+
+// Posted, or sent from another thread inside the call that then hands back the paint waiting.
+void AnimationStartedBy(UINT start) {
     DrainQueue();
     TestApp app;
     app.quitOnIdleTrim = true;
     app.paintProbe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, 0, 0, 0, 0);
-    PostMessageW(app.window, kStartAnimation, 4, 0);
+    PostMessageW(app.window, start, 4, 0);
     int flushes = 0;
     FramePacer pacer = ImmediateFlushPacer(&flushes);
 
@@ -124,18 +127,11 @@ TEST(MainLoop, AnimationStartedByAMessageBeginsWithAFixedFirstStep) {
     DestroyWindow(app.paintProbe);
 }
 
-TEST(MainLoop, AnAnimationStartedByASentMessageDrawsItsFrameBeforeThePaintsWaiting) {
-    DrainQueue();
-    TestApp app;
-    app.quitOnIdleTrim = true;
-    app.paintProbe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, 0, 0, 0, 0);
-    PostMessageW(app.window, kStartFromAnotherThread, 0, 0);
-    int flushes = 0;
-    FramePacer pacer = ImmediateFlushPacer(&flushes);
-    EXPECT_EQ(RunDock(app, pacer), 0);
-    EXPECT_EQ(app.probePainted, std::vector<bool>({false, true, true, true}));
-    DestroyWindow(app.paintProbe);
-}
+}  // namespace
+
+TEST(MainLoop, AnimationStartedByAMessageBeginsWithAFixedFirstStep) { AnimationStartedBy(kStartAnimation); }
+
+TEST(MainLoop, AnimationStartedByAMessageSentFromAnotherThreadToo) { AnimationStartedBy(kStartFromAnotherThread); }
 
 TEST(MainLoop, QuitWhileAnimatingEndsWithOneShutdown) {
     DrainQueue();
