@@ -7,15 +7,7 @@
 #include <wrl/client.h>
 
 #include "platform/ProcessImagePath.h"
-
-namespace {
-
-BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
-    reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
-    return TRUE;
-}
-
-}  // namespace
+#include "platform/TopLevelWindows.h"
 
 bool IsShellWindowClass(HWND hwnd) {
     wchar_t cls[64] = {};
@@ -59,11 +51,7 @@ std::wstring GetWindowAppUserModelId(HWND hwnd) {
 WindowQueries SystemWindowQueries() {
     WindowQueries q;
     q.foregroundWindow = [] { return GetForegroundWindow(); };
-    q.topLevelWindows = [] {
-        std::vector<HWND> windows;
-        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
-        return windows;
-    };
+    q.topLevelWindows = platform::TopLevelWindows;
     q.isWindow = [](HWND h) { return IsWindow(h) != FALSE; };
     q.isVisible = [](HWND h) { return IsWindowVisible(h) != FALSE; };
     q.isIconic = [](HWND h) { return IsIconic(h) != FALSE; };

@@ -15,6 +15,7 @@
 
 #include "platform/DetachedThread.h"
 #include "platform/Log.h"
+#include "platform/TopLevelWindows.h"
 #include "config/PathText.h"
 #include "system/tray/TrayLegacyToolbars.h"
 #include "system/tray/TrayNameCandidates.h"
@@ -150,14 +151,7 @@ TraySources SystemTraySources(uia::IUIAutomation* automation) {
     sources.log = [](const std::wstring& line) { LogMessage(L"%s", line.c_str()); };
     sources.windowList = [liveOwners] {
         liveOwners->clear();
-        std::vector<HWND> windows;
-        EnumWindows(
-            [](HWND window, LPARAM list) {
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&windows));
-        return windows;
+        return platform::TopLevelWindows();
     };
     return sources;
 }
