@@ -101,19 +101,24 @@ bool ReadAdapterRecords(const AdapterAddressesCall& call, std::vector<EthernetAd
     return true;
 }
 
+std::optional<EthernetStatus> ReadEthernetStatus(const AdapterAddressesCall& call) {
+    std::vector<EthernetAdapterRecord> adapters;
+    if (!ReadAdapterRecords(call, adapters)) return std::nullopt;
+    return ChooseEthernetAdapter(adapters);
+}
+
 void QueryEthernetStatus(const AdapterAddressesCall& call, bool& connected, std::wstring& name, std::wstring& speed,
                          std::wstring& ipv4) {
     connected = false;
     name.clear();
     speed.clear();
     ipv4.clear();
-    std::vector<EthernetAdapterRecord> adapters;
-    if (!ReadAdapterRecords(call, adapters)) return;
-    EthernetStatus status = ChooseEthernetAdapter(adapters);
-    connected = status.connected;
-    name = std::move(status.name);
-    speed = std::move(status.speed);
-    ipv4 = std::move(status.ipv4);
+    std::optional<EthernetStatus> status = ReadEthernetStatus(call);
+    if (!status) return;
+    connected = status->connected;
+    name = std::move(status->name);
+    speed = std::move(status->speed);
+    ipv4 = std::move(status->ipv4);
 }
 
 void QueryEthernetStatus(bool& connected, std::wstring& name, std::wstring& speed, std::wstring& ipv4) {

@@ -48,6 +48,9 @@ AdapterAddressesCall SystemAdapterAddresses();
 // error, or a second buffer overflow after growing the buffer once).
 bool ReadAdapterRecords(const AdapterAddressesCall& call, std::vector<EthernetAdapterRecord>& adapters);
 
+// The adapter chosen from a fresh read; nothing when the query failed.
+std::optional<EthernetStatus> ReadEthernetStatus(const AdapterAddressesCall& call);
+
 // The service: the four results, cleared first, so nothing found leaves them
 // false and empty.
 void QueryEthernetStatus(bool& connected, std::wstring& name, std::wstring& speed, std::wstring& ipv4);

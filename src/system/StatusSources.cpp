@@ -83,12 +83,11 @@ bool ReadEthernetConnected() {
     std::lock_guard<std::mutex> lock(watch->mutex);
     const bool due = watch->watching ? watch->changed.exchange(false) : watch->gate.FullReadDue(std::move(listed));
     if (!due) return watch->connected;
-    std::vector<EthernetAdapterRecord> adapters;
-    const bool read = ReadAdapterRecords(SystemAdapterAddresses(), adapters);
+    const std::optional<EthernetStatus> read = ReadEthernetStatus(SystemAdapterAddresses());
     // A failed read shows as no adapter, as ever, but is not kept.
     if (!read && watch->watching) watch->changed.store(true);
     if (!read && !watch->watching) watch->gate.Forget();
-    watch->connected = read && ChooseEthernetAdapter(adapters).connected;
+    watch->connected = read && read->connected;
     return watch->connected;
 }
 

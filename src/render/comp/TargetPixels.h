@@ -17,8 +17,8 @@ D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options, float dpi 
 // size that is kept in `kept`, and grown there to cover the targets it has
 // copied where that costs little more than the larger alone: making one costs
 // more than the copy, and under Wine the driver gives back less than half of
-// one that goes. `kept` is a reference because
-// the address of a ComPtr taken with & empties it first.
+// one that goes. `kept` is a reference because the address of a ComPtr taken
+// with & empties it first.
 HRESULT CopyTargetPixels(ID2D1Bitmap1* target, uint32_t* pixels, int width, int height,
                          Microsoft::WRL::ComPtr<ID3D11Texture2D>& kept);
 // The same through a staging texture made for this copy alone.
